@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+/**
+ * The text encoding of one phrase file. A phrase stays in the bytes it was read as;
+ * the codec is needed only to show a phrase and to turn new text into bytes.
+ */
+class PhraseCodec
+{
+public:
+    enum Encoding { Utf8, Legacy, Utf16LE, Utf16BE };
+
+    explicit PhraseCodec(Encoding encoding = forEmptyFile().encoding());
+
+    /** The encoding a file's bytes are in, decided once when the file is read. */
+    static PhraseCodec detect(QByteArrayView fileBytes);
+    static PhraseCodec forEmptyFile();
+
+    Encoding encoding() const { return m_encoding; }
+    bool isUtf16() const { return m_encoding == Utf16LE || m_encoding == Utf16BE; }
+
+    /** The mark at the head of a file in this encoding, before the first phrase. */
+    QByteArrayView fileMark() const;
+    QByteArrayView lineEnd() const;
+
+    /** Shows a phrase; a UTF-8 byte-order mark at its start is part of its bytes but not of its text. */
+    QString decode(QByteArrayView phrase) const;
+    QByteArray encode(QStringView text) const;
+
+    /** Encodes the new text of an edited phrase, keeping the byte-order mark the old bytes began with. */
+    QByteArray encodeReplacing(QByteArrayView oldPhrase, QStringView text) const;
+
+    friend bool operator==(PhraseCodec, PhraseCodec) = default;
+
+private:
+    Encoding m_encoding;
+};

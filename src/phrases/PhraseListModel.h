@@ -1,0 +1,39 @@
+#pragma once
+
+#include "PhraseCodec.h"
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QList>
+
+/**
+ * The phrases of one category, in list order, as the bytes they were read or written as.
+ * This is the only copy of them in memory: the view decodes just the rows it shows.
+ */
+class PhraseListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    explicit PhraseListModel(QObject *parent = nullptr);
+
+    /** Takes a phrase file's bytes as the whole list, in the encoding those bytes are in. */
+    void load(QByteArray fileBytes);
+    /** The list as a phrase file: unchanged phrases come back byte for byte. */
+    QByteArray fileBytes() const;
+
+    PhraseCodec codec() const { return m_codec; }
+    QByteArray phrase(int row) const;
+    QString text(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    // Phrases not changed since loading are slices of the file's bytes, not copies of them.
+    QByteArray m_fileBytes;
+    QList<QByteArray> m_phrases;
+    PhraseCodec m_codec;
+};

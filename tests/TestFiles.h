@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+/** Small helpers for tests that lay out a program folder on disk. */
+namespace TestFiles {
+
+void writeBytes(const QString &path, const QByteArray &bytes);
+QByteArray readBytes(const QString &path);
+
+/**
+ * Puts something at `path` that exists but that no one can open as a file, root included
+ * (permission bits do not stop root): a local socket. Returns false where that is not possible.
+ */
+bool makeUnopenable(const QString &path);
+
+/** Lets the process write files of at most `bytes` bytes, as a full disk would; 0 lifts the limit. */
+bool limitFileSize(qint64 bytes);
+
+} // namespace TestFiles

@@ -1,0 +1,229 @@
+#include "LorvoError.h"
+#include "PhraseFile.h"
+#include "PhraseListModel.h"
+#include "TestFiles.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestPhraseFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readAndWriteBack_data();
+    void readAndWriteBack();
+    void modelIsConsistent();
+    void readMissingOrFolder();
+    void readUnopenable();
+    void writeReplacesWholeFile();
+    void writeErrors_data();
+    void writeErrors();
+    void failedWriteKeepsOldContent();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+QByteArray utf16(QStringView text, bool littleEndian)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes.append(littleEndian ? low : high).append(littleEndian ? high : low);
+    }
+    return bytes;
+}
+
+QByteArray le(QStringView text) { return utf16(text, true); }
+QByteArray be(QStringView text) { return utf16(text, false); }
+
+} // namespace
+
+void TestPhraseFile::readAndWriteBack_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArrayList>("phrases");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QByteArray>("written");
+
+    const QByteArray crlf("\r\n");
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArray gbk("\xC4\xE3\xBA\xC3"); // 你好 in code page 936
+    const int utf8 = PhraseCodec::Utf8;
+
+    QTest::newRow("CR LF") << QByteArray("ab\r\ncd\r\n") << QByteArrayList {"ab", "cd"}
+                           << QStringList {u"ab"_s, u"cd"_s} << utf8 << QByteArray("ab\r\ncd\r\n");
+    QTest::newRow("lone CR") << QByteArray("ab\rcd\r") << QByteArrayList {"ab", "cd"}
+                             << QStringList {u"ab"_s, u"cd"_s} << utf8 << QByteArray("ab\r\ncd\r\n");
+    QTest::newRow("lone LF is written back as CR LF")
+        << QByteArray("ab\ncd\n") << QByteArrayList {"ab", "cd"} << QStringList {u"ab"_s, u"cd"_s} << utf8
+        << QByteArray("ab\r\ncd\r\n");
+    QTest::newRow("LF then CR is two line ends")
+        << QByteArray("ab\n\rcd") << QByteArrayList {"ab", "", "cd"} << QStringList {u"ab"_s, {}, u"cd"_s}
+        << utf8 << QByteArray("ab\r\n\r\ncd\r\n");
+    QTest::newRow("last line without a line end")
+        << QByteArray("ab\r\ncd") << QByteArrayList {"ab", "cd"} << QStringList {u"ab"_s, u"cd"_s} << utf8
+        << QByteArray("ab\r\ncd\r\n");
+    QTest::newRow("trailing line end adds no phrase")
+        << QByteArray("ab\r\n") << QByteArrayList {"ab"} << QStringList {u"ab"_s} << utf8 << QByteArray("ab\r\n");
+    QTest::newRow("two trailing CR LF end in one empty phrase")
+        << QByteArray("ab\r\n\r\n") << QByteArrayList {"ab", ""} << QStringList {u"ab"_s, {}} << utf8
+        << QByteArray("ab\r\n\r\n");
+    QTest::newRow("only CR LF is one empty phrase")
+        << crlf << QByteArrayList {""} << QStringList {QString()} << utf8 << crlf;
+    QTest::newRow("empty file") << QByteArray() << QByteArrayList {} << QStringList {}
+                                << int(PhraseCodec::forEmptyFile().encoding()) << QByteArray();
+    QTest::newRow("blank lines in the middle")
+        << QByteArray("ab\r\n\r\n\ncd\r\n") << QByteArrayList {"ab", "", "", "cd"}
+        << QStringList {u"ab"_s, {}, {}, u"cd"_s} << utf8 << QByteArray("ab\r\n\r\n\r\ncd\r\n");
+    QTest::newRow("UTF-8 byte-order mark stays in the first phrase but is not shown")
+        << bom + "\xE4\xBD\xA0\r\nab\r\n" << QByteArrayList {bom + "\xE4\xBD\xA0", "ab"}
+        << QStringList {u"你"_s, u"ab"_s} << utf8 << bom + "\xE4\xBD\xA0\r\nab\r\n";
+    QTest::newRow("code page 936") << gbk + crlf + "ab" << QByteArrayList {gbk, "ab"}
+                                   << QStringList {u"你好"_s, u"ab"_s} << int(PhraseCodec::Legacy)
+                                   << gbk + crlf + "ab" + crlf;
+    QTest::newRow("invalid UTF-8 is read as the legacy code page and kept byte for byte")
+        << QByteArray("ok\r\nab\xFF\r\n") << QByteArrayList {"ok", "ab\xFF"}
+        << QStringList {u"ok"_s, u"ab\uFFFD"_s} << int(PhraseCodec::Legacy) << QByteArray("ok\r\nab\xFF\r\n");
+    QTest::newRow("UTF-16 little endian, lone LF")
+        << QByteArray("\xFF\xFE") + le(u"你好\nab") << QByteArrayList {le(u"你好"), le(u"ab")}
+        << QStringList {u"你好"_s, u"ab"_s} << int(PhraseCodec::Utf16LE)
+        << QByteArray("\xFF\xFE") + le(u"你好\r\nab\r\n");
+    QTest::newRow("UTF-16 big endian, CR LF")
+        << QByteArray("\xFE\xFF") + be(u"你好\r\nab\r\n") << QByteArrayList {be(u"你好"), be(u"ab")}
+        << QStringList {u"你好"_s, u"ab"_s} << int(PhraseCodec::Utf16BE)
+        << QByteArray("\xFE\xFF") + be(u"你好\r\nab\r\n");
+    // U+0D0A is the bytes 0A 0D in UTF-16LE: splitting by bytes would see a line end in it.
+    QTest::newRow("UTF-16 characters whose bytes look like line ends")
+        << QByteArray("\xFF\xFE") + le(u"\u0D0A\u0A0D\r\n") << QByteArrayList {le(u"\u0D0A\u0A0D")}
+        << QStringList {u"\u0D0A\u0A0D"_s} << int(PhraseCodec::Utf16LE)
+        << QByteArray("\xFF\xFE") + le(u"\u0D0A\u0A0D\r\n");
+    QTest::newRow("UTF-16 mark alone is an empty list that keeps its mark")
+        << QByteArray("\xFF\xFE") << QByteArrayList {} << QStringList {} << int(PhraseCodec::Utf16LE)
+        << QByteArray("\xFF\xFE");
+    QTest::newRow("NUL bytes stay inside their phrase")
+        << QByteArray("a\0b\r\n\0\r\n", 8) << QByteArrayList {QByteArray("a\0b", 3), QByteArray(1, '\0')}
+        << QStringList {QStringView(u"a\0b", 3).toString(), QString(QChar(0))} << utf8 << QByteArray("a\0b\r\n\0\r\n", 8);
+}
+
+void TestPhraseFile::readAndWriteBack()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArrayList, phrases);
+    QFETCH(QStringList, texts);
+    QFETCH(int, encoding);
+    QFETCH(QByteArray, written);
+
+    PhraseListModel model;
+    model.load(bytes);
+    QCOMPARE(model.codec().encoding(), PhraseCodec::Encoding(encoding));
+    QCOMPARE(model.rowCount(), phrases.size());
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QCOMPARE(model.phrase(row), phrases.at(row));
+        QCOMPARE(model.index(row).data().toString(), texts.at(row));
+    }
+    QCOMPARE(model.fileBytes(), written);
+
+    // What was written reads back as the same phrases.
+    PhraseListModel reread;
+    reread.load(written);
+    QCOMPARE(reread.rowCount(), model.rowCount());
+    for (int row = 0; row < reread.rowCount(); ++row)
+        QCOMPARE(reread.phrase(row), model.phrase(row));
+}
+
+void TestPhraseFile::modelIsConsistent()
+{
+    PhraseListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.load(QByteArray("a\r\nb\r\n\r\nc"));
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), u"内容"_s);
+    QVERIFY(model.flags(model.index(0)) & Qt::ItemIsEditable);
+}
+
+void TestPhraseFile::readMissingOrFolder()
+{
+    QVERIFY(!PhraseFile::read(m_dir.filePath(u"none.txt"_s)));
+    QVERIFY(QDir(m_dir.path()).mkdir(u"folder.txt"_s));
+    QVERIFY(!PhraseFile::read(m_dir.filePath(u"folder.txt"_s)));
+
+    const QString path = m_dir.filePath(u"present.txt"_s);
+    TestFiles::writeBytes(path, "ab\r\n");
+    QCOMPARE(PhraseFile::read(path).value_or("<none>"), QByteArray("ab\r\n"));
+}
+
+void TestPhraseFile::readUnopenable()
+{
+    const QString path = m_dir.filePath(u"socket.txt"_s);
+    if (!TestFiles::makeUnopenable(path))
+        QSKIP("no way to make an unopenable file here");
+    try {
+        PhraseFile::read(path);
+        QFAIL("reading did not fail");
+    } catch (const LorvoError &error) {
+        QCOMPARE(error.message(), u"Cannot open file "_s + path);
+    }
+}
+
+void TestPhraseFile::writeReplacesWholeFile()
+{
+    const QString path = m_dir.filePath(u"replace.txt"_s);
+    TestFiles::writeBytes(path, "a much longer old content\r\n");
+    PhraseFile::write(path, "new\r\n");
+    QCOMPARE(TestFiles::readBytes(path), QByteArray("new\r\n"));
+    PhraseFile::write(path, QByteArrayView());
+    QCOMPARE(TestFiles::readBytes(path), QByteArray());
+    QCOMPARE(QDir(m_dir.path()).entryList({u"replace.txt*"_s}, QDir::Files | QDir::Hidden),
+             QStringList {u"replace.txt"_s}); // no temporary file left behind
+}
+
+void TestPhraseFile::writeErrors_data()
+{
+    QTest::addColumn<QString>("relativePath");
+    QTest::newRow("no data folder") << u"missing/lv_1.txt"_s;
+    QTest::newRow("a folder where the file should be") << u"folder.txt"_s;
+}
+
+void TestPhraseFile::writeErrors()
+{
+    QFETCH(QString, relativePath);
+    const QString path = m_dir.filePath(relativePath);
+    QDir(m_dir.path()).mkdir(u"folder.txt"_s);
+    try {
+        PhraseFile::write(path, "ab\r\n");
+        QFAIL("writing did not fail");
+    } catch (const LorvoError &error) {
+        QCOMPARE(error.message(), u"Cannot create file "_s + path);
+    }
+    QVERIFY(!QFileInfo(m_dir.filePath(u"missing"_s)).exists()); // the folder is not created
+}
+
+void TestPhraseFile::failedWriteKeepsOldContent()
+{
+    const QString path = m_dir.filePath(u"full.txt"_s);
+    TestFiles::writeBytes(path, "old\r\n");
+    if (!TestFiles::limitFileSize(4096))
+        QSKIP("no way to limit the size of files here");
+    QString message;
+    try {
+        PhraseFile::write(path, QByteArray(100000, 'x'));
+    } catch (const LorvoError &error) {
+        message = error.message();
+    }
+    TestFiles::limitFileSize(0);
+    QCOMPARE(message, u"Stream write error"_s);
+    QCOMPARE(TestFiles::readBytes(path), QByteArray("old\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestPhraseFile)
+#include "TestPhraseFile.moc"
