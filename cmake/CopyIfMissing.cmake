@@ -1,0 +1,10 @@
+# Copies the sample data and settings into the program's folder, leaving files already there alone.
+file(MAKE_DIRECTORY "${DEST}/data")
+foreach(n RANGE 1 7)
+    if(NOT EXISTS "${DEST}/data/lv_${n}.txt")
+        file(COPY "${SOURCE}/data/lv_${n}.txt" DESTINATION "${DEST}/data")
+    endif()
+endforeach()
+if(NOT EXISTS "${DEST}/Lorvo.ini")
+    file(COPY "${SOURCE}/data/Lorvo.ini" DESTINATION "${DEST}")
+endif()

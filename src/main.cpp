@@ -1,0 +1,15 @@
+#include "LorvoApplication.h"
+#include "frmLorvo.h"
+
+int main(int argc, char *argv[])
+{
+    LorvoApplication app(argc, argv);
+    try {
+        TLorvoForm form(QCoreApplication::applicationDirPath());
+        form.show();
+        app.exec();
+    } catch (...) {
+        LorvoApplication::reportCurrentException();
+    }
+    return 0;
+}

@@ -1,0 +1,342 @@
+#include "LorvoApplication.h"
+#include "LorvoError.h"
+#include "MessageBoxCatcher.h"
+#include "PhraseListModel.h"
+#include "PhraseListView.h"
+#include "TestFiles.h"
+#include "frmLorvo.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void namedControls_data();
+    void namedControls();
+    void pagesInOrderAboutActive();
+    void publisherTexts();
+    void listsFilledInFileOrder();
+    void categoryWithoutFile_data();
+    void categoryWithoutFile();
+    void unreadableFileStopsStartUp();
+    void listSettings();
+    void hiddenSettingsRows();
+    void narrowWindowKeepsButtonPositions();
+    void selectionShownOnlyWithFocus();
+    void reportTitle_data();
+    void reportTitle();
+    void reportText_data();
+    void reportText();
+    void errorInHandlerIsReportedAndProgramGoesOn();
+
+private:
+    QString listPath(int n) const { return m_dir->filePath(u"data/lv_%1.txt"_s.arg(n)); }
+    std::unique_ptr<TLorvoForm> makeForm() { return std::make_unique<TLorvoForm>(m_dir->path()); }
+    static PhraseListView *listView(QWidget *form, int n)
+    {
+        return form->findChild<PhraseListView *>(u"ListView%1"_s.arg(n));
+    }
+    static QStringList texts(QWidget *form, int n);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QStringList TestMainWindow::texts(QWidget *form, int n)
+{
+    const auto *model = static_cast<const PhraseListModel *>(listView(form, n)->model());
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->text(row);
+    return texts;
+}
+
+void TestMainWindow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir(m_dir->path()).mkdir(u"data"_s));
+}
+
+void TestMainWindow::namedControls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    const QList<std::pair<QString, QString>> controls {
+        {u"Panel1"_s, u"QFrame"_s},         {u"Panel2"_s, u"QFrame"_s},         {u"Panel3"_s, u"QFrame"_s},
+        {u"Panel4"_s, u"QFrame"_s},         {u"Panel5"_s, u"QFrame"_s},         {u"Edit1"_s, u"QLineEdit"_s},
+        {u"Edit2"_s, u"QLineEdit"_s},       {u"Memo1"_s, u"QPlainTextEdit"_s},  {u"GroupBox1"_s, u"QGroupBox"_s},
+        {u"Label1"_s, u"QLabel"_s},         {u"Label2"_s, u"QLabel"_s},         {u"Label7"_s, u"QLabel"_s},
+        {u"CheckBox1"_s, u"QCheckBox"_s},   {u"UpDown1"_s, u"QSpinBox"_s},      {u"PageControl1"_s, u"QTabWidget"_s},
+        {u"ColorDialog1"_s, u"QColorDialog"_s},
+    };
+    for (const auto &[name, className] : controls)
+        QTest::newRow(qPrintable(name)) << name << className;
+    for (int n : {1, 2, 3, 4, 5, 6, 7})
+        QTest::addRow("SpeedButton%d", n) << u"SpeedButton%1"_s.arg(n) << u"QToolButton"_s;
+    for (int n = 1; n <= 7; ++n)
+        QTest::addRow("ListView%d", n) << u"ListView%1"_s.arg(n) << u"PhraseListView"_s;
+    for (int n = 1; n <= 9; ++n)
+        QTest::addRow("TabSheet%d", n) << u"TabSheet%1"_s.arg(n) << u"QWidget"_s;
+}
+
+void TestMainWindow::namedControls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    const auto form = makeForm();
+    const QObject *control = form->findChild<QObject *>(name);
+    QVERIFY2(control, qPrintable(name));
+    QCOMPARE(QString::fromLatin1(control->metaObject()->className()), className);
+}
+
+void TestMainWindow::pagesInOrderAboutActive()
+{
+    const auto form = makeForm();
+    const auto *pages = form->findChild<QTabWidget *>(u"PageControl1"_s);
+    const QStringList sheets {u"TabSheet5"_s, u"TabSheet1"_s, u"TabSheet2"_s, u"TabSheet3"_s, u"TabSheet4"_s,
+                              u"TabSheet6"_s, u"TabSheet7"_s, u"TabSheet8"_s, u"TabSheet9"_s};
+    const QStringList titles {u"关于我们"_s, u"常用语"_s,   u"问候语"_s, u"提问"_s, u"回答"_s,
+                              u"爱情宝典"_s, u"QQ怪字符"_s, u"绝句"_s,   u"设置"_s};
+    QCOMPARE(pages->count(), 9);
+    for (int page = 0; page < pages->count(); ++page) {
+        QCOMPARE(pages->widget(page)->objectName(), sheets.at(page));
+        QCOMPARE(pages->tabText(page), titles.at(page));
+        if (page >= 1 && page <= 7)
+            QCOMPARE(pages->widget(page)->findChild<PhraseListView *>(), listView(form.get(), page));
+    }
+    QCOMPARE(pages->currentIndex(), 0);
+}
+
+void TestMainWindow::publisherTexts()
+{
+    const auto form = makeForm();
+    QCOMPARE(form->windowTitle(), u"Mevra ～ Corvane(www.corvane.example)"_s);
+    QCOMPARE(form->findChild<QLineEdit *>(u"Edit1"_s)->text(), u"Corvane(www.corvane.example)"_s);
+    QCOMPARE(form->findChild<QToolButton *>(u"SpeedButton5"_s)->text(), u"访问Corvane(www.corvane.example)"_s);
+    const QString about = form->findChild<QPlainTextEdit *>(u"Memo1"_s)->toPlainText();
+    QVERIFY(about.contains(u"http://www.corvane.example"_s));
+    QVERIFY(!about.contains(u"%1"_s));
+    QVERIFY(about.contains(u"\\data\\lv_6.txt  QQ怪字符"_s));
+    QVERIFY(!form->windowIcon().isNull());
+    QCOMPARE(form->windowIcon().availableSizes(), (QList<QSize> {{16, 16}, {32, 32}}));
+}
+
+void TestMainWindow::listsFilledInFileOrder()
+{
+    for (int n = 1; n <= 7; ++n)
+        TestFiles::writeBytes(listPath(n), u"第%1类 一\r\n\r\n第%1类 三\r\n"_s.arg(n).toUtf8());
+    const auto form = makeForm();
+    for (int n = 1; n <= 7; ++n)
+        QCOMPARE(texts(form.get(), n), (QStringList {u"第%1类 一"_s.arg(n), {}, u"第%1类 三"_s.arg(n)}));
+}
+
+void TestMainWindow::categoryWithoutFile_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("file missing") << u"missing"_s;
+    QTest::newRow("a folder named lv_3.txt") << u"folder"_s;
+    QTest::newRow("no data folder") << u"no data"_s;
+}
+
+void TestMainWindow::categoryWithoutFile()
+{
+    QFETCH(QString, obstacle);
+    for (int n : {1, 2, 4, 5, 6, 7})
+        TestFiles::writeBytes(listPath(n), "ab\r\n");
+    if (obstacle == u"folder"_s)
+        QVERIFY(QDir().mkpath(listPath(3)));
+    if (obstacle == u"no data"_s)
+        QVERIFY(QDir(m_dir->filePath(u"data"_s)).removeRecursively());
+
+    const auto form = makeForm();
+    QVERIFY(texts(form.get(), 3).isEmpty());
+    const QStringList expected = obstacle == u"no data"_s ? QStringList() : QStringList {u"ab"_s};
+    for (int n : {1, 2, 4, 5, 6, 7})
+        QCOMPARE(texts(form.get(), n), expected);
+}
+
+void TestMainWindow::unreadableFileStopsStartUp()
+{
+    if (!TestFiles::makeUnopenable(listPath(3)))
+        QSKIP("no way to make an unopenable file here");
+    const int windowsBefore = int(QApplication::topLevelWidgets().size());
+    try {
+        makeForm();
+        QFAIL("the window was built");
+    } catch (const LorvoError &error) {
+        QCOMPARE(error.message(), u"Cannot open file "_s + QDir::toNativeSeparators(listPath(3)));
+    }
+    QCOMPARE(int(QApplication::topLevelWidgets().size()), windowsBefore); // nothing left behind to show
+}
+
+void TestMainWindow::listSettings()
+{
+    TestFiles::writeBytes(listPath(2), "ab\r\ncd\r\n");
+    const auto form = makeForm();
+    for (int n = 1; n <= 7; ++n) {
+        const PhraseListView *list = listView(form.get(), n);
+        const bool several = n == 1 || n == 7;
+        QCOMPARE(list->selectionMode(),
+                 several ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+        QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(list->editTriggers(), QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+        QVERIFY(list->showGrid());
+        QVERIFY(list->verticalHeader()->isHidden());
+        QVERIFY(list->horizontalHeader()->stretchLastSection());
+        QCOMPARE(list->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+        QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), u"内容"_s);
+    }
+    for (int n = 1; n <= 7; ++n) {
+        const auto *button = form->findChild<QToolButton *>(u"SpeedButton%1"_s.arg(n));
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    }
+}
+
+void TestMainWindow::hiddenSettingsRows()
+{
+    const auto form = makeForm();
+    form->show();
+    form->findChild<QTabWidget *>(u"PageControl1"_s)->setCurrentIndex(8);
+    for (const QString &name : {u"Label1"_s, u"Label2"_s, u"Edit2"_s, u"UpDown1"_s, u"Panel5"_s})
+        QVERIFY2(!form->findChild<QWidget *>(name)->isVisible(), qPrintable(name));
+    for (const QString &name : {u"Label7"_s, u"CheckBox1"_s, u"Panel4"_s, u"GroupBox1"_s})
+        QVERIFY2(form->findChild<QWidget *>(name)->isVisible(), qPrintable(name));
+    const auto *box = form->findChild<QGroupBox *>(u"GroupBox1"_s);
+    QCOMPARE(box->childAt(60, 90), nullptr); // where the hidden font colour swatch would be
+    QCOMPARE(form->findChild<QCheckBox *>(u"CheckBox1"_s)->isChecked(), false);
+    QCOMPARE(form->findChild<QWidget *>(u"Panel4"_s)->palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+void TestMainWindow::narrowWindowKeepsButtonPositions()
+{
+    const auto form = makeForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const auto *link = form->findChild<QToolButton *>(u"SpeedButton5"_s);
+    QCOMPARE(link->geometry(), QRect(444, 0, 205, 41));
+    form->resize(300, form->height());
+    QTRY_COMPARE(form->width(), 300);
+    QCOMPARE(link->geometry(), QRect(444, 0, 205, 41));
+    QCOMPARE(form->findChild<QWidget *>(u"Panel1"_s)->height(), 41);
+    QCOMPARE(form->findChild<QWidget *>(u"Panel2"_s)->height(), 29);
+}
+
+void TestMainWindow::selectionShownOnlyWithFocus()
+{
+    TestFiles::writeBytes(listPath(2), "ab\r\ncd\r\n");
+    const auto form = makeForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->findChild<QTabWidget *>(u"PageControl1"_s)->setCurrentIndex(2);
+    PhraseListView *list = listView(form.get(), 2);
+    list->selectRow(0);
+    const QPoint inRow(list->viewport()->width() - 5, list->visualRect(list->model()->index(0, 0)).center().y());
+    const QColor base = list->palette().color(QPalette::Base);
+
+    form->findChild<QLineEdit *>(u"Edit1"_s)->setFocus();
+    QTRY_VERIFY(!list->hasFocus());
+    QCOMPARE(list->viewport()->grab().toImage().pixelColor(inRow), base);
+
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    QVERIFY(list->viewport()->grab().toImage().pixelColor(inRow) != base);
+}
+
+void TestMainWindow::reportTitle_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("plain") << u"/opt/tools/Lorvo"_s << u"Lorvo"_s;
+    QTest::newRow("extension and capitals") << u"C:/Tools/LORVO.EXE"_s << u"Lorvo"_s;
+    QTest::newRow("everything from the first dot goes") << u"/x/lorvo.v2.bin"_s << u"lorvo"_s;
+}
+
+void TestMainWindow::reportTitle()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(LorvoApplication::titleFor(path), title);
+}
+
+void TestMainWindow::reportText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ends in a letter") << u"Cannot open file /a/lv_1.txt"_s << u"Cannot open file /a/lv_1.txt."_s;
+    QTest::newRow("ends in a digit") << u"error 5"_s << u"error 5."_s;
+    QTest::newRow("ends in a Chinese character") << u"无法打开"_s << u"无法打开."_s;
+    QTest::newRow("ends in a full stop") << u"Done."_s << u"Done."_s;
+    QTest::newRow("ends in a closing parenthesis") << u"(x)"_s << u"(x)"_s;
+    QTest::newRow("ends in a space") << u"x "_s << u"x "_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestMainWindow::reportText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    QCOMPARE(LorvoApplication::reportText(message), text);
+}
+
+namespace {
+
+class FailingWidget : public QWidget
+{
+public:
+    int events = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override
+    {
+        ++events;
+        throw LorvoError(u"Stream write error"_s);
+    }
+};
+
+} // namespace
+
+void TestMainWindow::errorInHandlerIsReportedAndProgramGoesOn()
+{
+    MessageBoxCatcher catcher;
+    FailingWidget widget;
+    widget.resize(50, 50);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QTest::mouseClick(&widget, Qt::LeftButton);
+    QTest::mouseClick(&widget, Qt::LeftButton);
+    QCOMPARE(widget.events, 2);
+    QCOMPARE(catcher.messages().size(), 2);
+    const MessageBoxCatcher::Message &report = catcher.messages().first();
+    QCOMPARE(report.text, u"Stream write error."_s);
+    QCOMPARE(report.title, LorvoApplication::titleFor(QApplication::applicationFilePath()));
+    QCOMPARE(report.icon, QMessageBox::Critical);
+    QVERIFY(report.applicationModal);
+}
+
+int main(int argc, char *argv[])
+{
+    LorvoApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestMainWindow.moc"
