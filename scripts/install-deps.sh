@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, whatever building and running Mevra needs and is not there yet.
+# With --test, also what the test suite needs (a virtual X server, a window manager, X tools).
+set -euo pipefail
+
+packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools fonts-noto-cjk)
+if [ "${1:-}" = "--test" ]; then
+    packages+=(xvfb xauth openbox wmctrl xdotool xclip x11-utils python3)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The built program starts on its sample data, shows its window, and ends cleanly when closed;
+# a phrase file it cannot read stops it with an error report, before any window shows.
+source "$(dirname "$0")/x11.sh"
+[ $# -eq 1 ] || fail "usage: startup.sh <built program folder>"
+start_x
+title="Mevra ～ Corvane(www.corvane.example)"
+
+app=$(copy_app "$1")
+start_app "$app"
+window=$(wait_window "$title")
+read -r width height < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/WIDTH|HEIGHT/ {printf "%s ", $2} END {print ""}')
+[ "$width" -ge 500 ] && [ "$height" -ge 350 ] || fail "window is $width x $height"
+wmctrl -i -c "$window"
+wait_exit
+[ "$APP_STATUS" = 0 ] || fail "exit status $APP_STATUS after closing the window"
+echo "ok: started, showed '$title', closed with status 0"
+
+app=$(copy_app "$1")
+rm "$app/data/lv_3.txt"
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$app/data/lv_3.txt"
+start_app "$app"
+report=$(wait_window "Lorvo")
+xdotool search --name "$title" >/dev/null 2>&1 && fail "the main window showed despite the error"
+xdotool windowactivate --sync "$report" key Return
+wait_exit
+[ "$APP_STATUS" = 0 ] || fail "exit status $APP_STATUS after the start-up error"
+echo "ok: unreadable phrase file reported in a box titled 'Lorvo', no main window, status 0"

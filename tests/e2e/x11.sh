@@ -1,0 +1,79 @@
+# Shared by the end-to-end tests: a private X server with a window manager, a copy of the built
+# program folder, and ways to find its windows. Source it; it cleans up when the test exits.
+set -euo pipefail
+
+E2E_WORK=$(mktemp -d)
+E2E_PIDS=()
+
+e2e_cleanup() {
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$E2E_WORK"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Starts Xvfb on a free display and openbox on it; exports DISPLAY.
+start_x() {
+    exec 3>"$E2E_WORK/display"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$E2E_WORK/xvfb.log" 2>&1 &
+    E2E_PIDS+=($!)
+    local i
+    for i in $(seq 100); do [ -s "$E2E_WORK/display" ] && break; sleep 0.1; done
+    exec 3>&-
+    [ -s "$E2E_WORK/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
+    openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
+    E2E_PIDS+=($!)
+    for i in $(seq 100); do wmctrl -m >/dev/null 2>&1 && return 0; sleep 0.1; done
+    fail "the window manager did not start"
+}
+
+# Copies the built program folder (executable, data, settings) to a fresh folder; prints its path.
+copy_app() {
+    local source=$1 dest="$E2E_WORK/app$RANDOM"
+    mkdir -p "$dest"
+    cp -a "$source/." "$dest/"
+    echo "$dest"
+}
+
+# Starts the program in the background; its pid goes to APP_PID, its output to $E2E_WORK/app.log.
+start_app() {
+    "$1/Lorvo" >"$E2E_WORK/app.log" 2>&1 &
+    APP_PID=$!
+    E2E_PIDS+=("$APP_PID")
+}
+
+# Waits up to 10 s for a visible window with exactly this title; prints its id.
+wait_window() {
+    local title=$1 i id pattern
+    # xdotool takes a regular expression: match the title literally.
+    pattern="^$(printf '%s' "$title" | sed 's/[][\\.^$*+?(){}|]/\\&/g')\$"
+    for i in $(seq 100); do
+        for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null); do
+            [ "$(xdotool getwindowname "$id")" = "$title" ] && { echo "$id"; return 0; }
+        done
+        sleep 0.1
+    done
+    fail "no window titled '$title'"
+}
+
+# Waits up to 10 s for the program to end; its exit status goes to APP_STATUS.
+# Not for $(...): only this shell, the program's parent, can collect its status.
+wait_exit() {
+    local i
+    for i in $(seq 100); do
+        if ! kill -0 "$APP_PID" 2>/dev/null; then
+            APP_STATUS=0
+            wait "$APP_PID" || APP_STATUS=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "the program did not end"
+}
