@@ -18,6 +18,9 @@ private Q_SLOTS:
     void readAndWriteBack_data();
     void readAndWriteBack();
     void modelIsConsistent();
+    void editingKeepsUntouchedBytes();
+    void newText_data();
+    void newText();
     void readMissingOrFolder();
     void readUnopenable();
     void writeReplacesWholeFile();
@@ -149,6 +152,58 @@ void TestPhraseFile::modelIsConsistent()
     QCOMPARE(model.rowCount(), 4);
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), u"内容"_s);
     QVERIFY(model.flags(model.index(0)) & Qt::ItemIsEditable);
+}
+
+void TestPhraseFile::editingKeepsUntouchedBytes()
+{
+    PhraseListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // An invalid UTF-8 byte makes it a legacy file; the odd bytes of the untouched phrases must survive.
+    model.load(QByteArray("a\xFF\r\nb\nc\rd\r\ne\r\nf"));
+    QCOMPARE(model.codec().encoding(), PhraseCodec::Legacy);
+    model.appendText(u"你"_s);
+    model.insertText(0, u"好"_s);
+    QCOMPARE(model.fileBytes(), QByteArray("\xBA\xC3\r\na\xFF\r\nb\r\nc\r\nd\r\ne\r\nf\r\n\xC4\xE3\r\n"));
+    model.removePhrases({6, 2, 4, 2}); // scattered, unordered, repeated
+    QCOMPARE(model.fileBytes(), QByteArray("\xBA\xC3\r\na\xFF\r\nc\r\ne\r\n\xC4\xE3\r\n"));
+    model.removePhrases({1, 2}); // together
+    model.swapPhrases(0, 2);
+    QVERIFY(model.setData(model.index(1), u"x"_s));
+    QCOMPARE(model.fileBytes(), QByteArray("\xC4\xE3\r\nx\r\n\xBA\xC3\r\n"));
+    model.removePhrases({0, 1, 2});
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.fileBytes(), QByteArray());
+}
+
+void TestPhraseFile::newText_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("text"); // replaces the first phrase
+    QTest::addColumn<QByteArray>("written");
+
+    QTest::newRow("UTF-8 keeps its byte-order mark") << QByteArray("\xEF\xBB\xBF" "a\r\nb\r\n") << u"你"_s
+                                                     << QByteArray("\xEF\xBB\xBF\xE4\xBD\xA0\r\nb\r\n");
+    QTest::newRow("legacy") << QByteArray("\xC4\xE3\r\n") << u"好"_s << QByteArray("\xBA\xC3\r\n");
+    QTest::newRow("UTF-16 big endian") << be(u"\uFEFFa\r\n") << u"你"_s << be(u"\uFEFF你\r\n");
+    QTest::newRow("UTF-16 little endian") << le(u"\uFEFFa\r\n") << u"你"_s << le(u"\uFEFF你\r\n");
+    QTest::newRow("line breaks become spaces") << QByteArray("a\r\n") << u"1\r\n2\n3\r4\n\r5"_s
+                                               << QByteArray("1 2 3 4  5\r\n");
+}
+
+void TestPhraseFile::newText()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, written);
+    PhraseListModel model;
+    model.load(file);
+    QVERIFY(model.setData(model.index(0), text));
+    QCOMPARE(model.fileBytes(), written);
+    QCOMPARE(model.text(0), QString(text).replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' '));
+
+    model.load(file);
+    model.insertText(0, text);
+    QCOMPARE(PhraseFile::split(model.fileBytes(), model.codec()).size(), PhraseFile::split(file, model.codec()).size() + 1);
 }
 
 void TestPhraseFile::readMissingOrFolder()

@@ -2,6 +2,7 @@
 
 #include "PhraseFile.h"
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -66,4 +67,71 @@ Qt::ItemFlags PhraseListModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
+}
+
+QByteArray PhraseListModel::encodeLine(const QByteArrayView oldPhrase, QString text) const
+{
+    // A line break would split the phrase into several at the next start: the file would no
+    // longer hold the list. Pasted text can bring them in; they become spaces.
+    text.replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ');
+    return m_codec.encodeReplacing(oldPhrase, text);
+}
+
+bool PhraseListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    QByteArray &bytes = m_phrases[index.row()];
+    bytes = encodeLine(bytes, value.toString());
+    Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    return true;
+}
+
+void PhraseListModel::appendText(const QString &text)
+{
+    insertText(int(m_phrases.size()), text);
+}
+
+void PhraseListModel::insertText(int row, const QString &text)
+{
+    Q_ASSERT(row >= 0 && row <= m_phrases.size());
+    beginInsertRows({}, row, row);
+    m_phrases.insert(row, encodeLine({}, text));
+    endInsertRows();
+}
+
+void PhraseListModel::removePhrases(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.isEmpty())
+        return;
+    Q_ASSERT(rows.front() >= 0 && rows.back() < m_phrases.size());
+
+    if (rows.back() - rows.front() + 1 == rows.size()) {
+        beginRemoveRows({}, rows.front(), rows.back());
+        m_phrases.remove(rows.front(), rows.size());
+        endRemoveRows();
+        return;
+    }
+    // Rows scattered over a long list: one pass over it, not one shift of the rest per row.
+    beginResetModel();
+    qsizetype kept = rows.front();
+    auto removed = rows.cbegin();
+    for (qsizetype row = rows.front(); row < m_phrases.size(); ++row) {
+        if (removed != rows.cend() && *removed == row)
+            ++removed;
+        else
+            m_phrases[kept++] = std::move(m_phrases[row]);
+    }
+    m_phrases.resize(kept);
+    endResetModel();
+}
+
+void PhraseListModel::swapPhrases(int row1, int row2)
+{
+    m_phrases.swapItemsAt(row1, row2);
+    const QModelIndex first = index(std::min(row1, row2));
+    const QModelIndex last = index(std::max(row1, row2));
+    Q_EMIT dataChanged(first, last, {Qt::DisplayRole, Qt::EditRole});
 }

@@ -26,12 +26,23 @@ public:
     QByteArray phrase(int row) const;
     QString text(int row) const;
 
+    /** New text is encoded in the list's encoding, with any line breaks in it turned into spaces. */
+    void appendText(const QString &text);
+    void insertText(int row, const QString &text);
+    /** Removes the given rows, in any order, in one pass however many there are. */
+    void removePhrases(QList<int> rows);
+    /** Exchanges the phrases of two rows; the rows themselves stay where they are. */
+    void swapPhrases(int row1, int row2);
+
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 private:
+    QByteArray encodeLine(QByteArrayView oldPhrase, QString text) const;
+
     // Phrases not changed since loading are slices of the file's bytes, not copies of them.
     QByteArray m_fileBytes;
     QList<QByteArray> m_phrases;
