@@ -1,8 +1,35 @@
 #include "PhraseListView.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
+
+/** Hands the text of an ended edit to the list instead of writing it into the model. */
+class PhraseEditDelegate : public QStyledItemDelegate
+{
+public:
+    explicit PhraseEditDelegate(PhraseListView *list)
+        : QStyledItemDelegate(list)
+        , m_list(list)
+    {
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    {
+        // Reported only once the editor has closed: an error shown while it is still open
+        // would take its focus and end the same edit a second time.
+        m_list->m_editedIndex = index;
+        m_list->m_editedText = static_cast<QLineEdit *>(editor)->text();
+    }
+
+private:
+    PhraseListView *m_list;
+};
 
 PhraseListView::PhraseListView(QWidget *parent)
     : QTableView(parent)
@@ -30,6 +57,31 @@ PhraseListView::PhraseListView(QWidget *parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
 
     setBackgroundColor(palette().color(QPalette::Active, QPalette::Base));
+    setItemDelegate(new PhraseEditDelegate(this));
+}
+
+void PhraseListView::setModel(QAbstractItemModel *newModel)
+{
+    if (model())
+        model()->disconnect(this);
+    QTableView::setModel(newModel);
+    if (!newModel)
+        return;
+    // Deleting scattered rows resets the model; the user should still see the same part of the list.
+    connect(newModel, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_scrollBeforeReset = verticalScrollBar()->value(); });
+    connect(newModel, &QAbstractItemModel::modelReset, this, [this] {
+        doItemsLayout();
+        verticalScrollBar()->setValue(m_scrollBeforeReset);
+    });
+}
+
+void PhraseListView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    const QPersistentModelIndex edited = std::exchange(m_editedIndex, {});
+    if (edited.isValid())
+        Q_EMIT editEnded(edited.row(), std::exchange(m_editedText, {}));
 }
 
 void PhraseListView::setBackgroundColor(const QColor &color)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QTableView>
 
 /**
@@ -15,4 +16,23 @@ public:
 
     /** Colours the list behind its phrases; a selection shows only while the list has the focus. */
     void setBackgroundColor(const QColor &color);
+
+    void setModel(QAbstractItemModel *model) override;
+
+Q_SIGNALS:
+    /**
+     * An in-place edit of `row` ended with `text` (Enter or a click elsewhere; Escape cancels).
+     * The list leaves storing the text to whoever handles this, once the editor has closed.
+     */
+    void editEnded(int row, const QString &text);
+
+protected Q_SLOTS:
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    friend class PhraseEditDelegate;
+
+    QPersistentModelIndex m_editedIndex;
+    QString m_editedText;
+    int m_scrollBeforeReset = 0;
 };

@@ -5,7 +5,10 @@
 #include "Publisher.h"
 #include "ui_frmLorvo.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 
 #include <array>
@@ -29,8 +32,22 @@ TLorvoForm::TLorvoForm(const QString &executableDir, QWidget *parent)
     ui->Edit1->setText(ui->Edit1->text().arg(Publisher::hostName()));
     ui->SpeedButton5->setText(ui->SpeedButton5->text().arg(Publisher::hostName()));
     ui->Memo1->setPlainText(ui->Memo1->toPlainText().arg(Publisher::webAddress()));
-    for (int n = 1; n <= CategoryCount; ++n)
-        ListViewOf(n)->setModel(new PhraseListModel(this));
+    for (int n = 1; n <= CategoryCount; ++n) {
+        PhraseListView *list = ListViewOf(n);
+        list->setModel(new PhraseListModel(this));
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this, list](const QItemSelection &selected, const QItemSelection &deselected) {
+                    ListSelectionChanged(list, selected, deselected);
+                });
+        connect(list, &PhraseListView::editEnded, this,
+                [this, list](int row, const QString &text) { EditedListView(list, row, text); });
+    }
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, &TLorvoForm::SpeedButton1Click);
+    connect(ui->SpeedButton4, &QToolButton::clicked, this, &TLorvoForm::SpeedButton4Click);
+    connect(ui->SpeedButton3, &QToolButton::clicked, this, &TLorvoForm::SpeedButton3Click);
+    connect(ui->SpeedButton2, &QToolButton::clicked, this, &TLorvoForm::SpeedButton2Click);
+    connect(ui->SpeedButton6, &QToolButton::clicked, this, &TLorvoForm::SpeedButton6Click);
+    connect(ui->SpeedButton7, &QToolButton::clicked, this, &TLorvoForm::SpeedButton7Click);
     move(screen()->availableGeometry().center() - rect().center());
 
     AppPath = QDir::toNativeSeparators(executableDir);
@@ -70,4 +87,196 @@ void TLorvoForm::LoadAllLists()
 {
     for (int n = 1; n <= CategoryCount; ++n)
         LoadList(n);
+}
+
+int TLorvoForm::CategoryOf(const PhraseListView *list) const
+{
+    for (int n = 1; n <= CategoryCount; ++n) {
+        if (ListViewOf(n) == list)
+            return n;
+    }
+    Q_UNREACHABLE();
+    return 0;
+}
+
+void TLorvoForm::SaveList(int n)
+{
+    PhraseFile::write(ListFilePath(n), ModelOf(n)->fileBytes());
+}
+
+int TLorvoForm::ActiveCategory() const
+{
+    const int page = ui->PageControl1->currentIndex();
+    return page >= 1 && page <= CategoryCount ? page : 0;
+}
+
+int TLorvoForm::SelectedRow(const PhraseListView *list)
+{
+    int first = -1;
+    for (const QItemSelectionRange &range : list->selectionModel()->selection()) {
+        if (first < 0 || range.top() < first)
+            first = range.top();
+    }
+    return first;
+}
+
+void TLorvoForm::SelectOnly(int n, int row)
+{
+    PhraseListView *list = ListViewOf(n);
+    list->selectionModel()->select(list->model()->index(row, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TLorvoForm::ShowNotice(const QString &request)
+{
+    const QStringList lines {u"【Mevra 温馨提醒】"_s, QString(), request, QString(),
+                             u"○官方网站"_s + Publisher::webAddress()};
+    QMessageBox notice(QMessageBox::NoIcon, u"Mevra"_s, lines.join(u"\r\n"_s), QMessageBox::Ok);
+    notice.setWindowModality(Qt::ApplicationModal);
+    notice.exec();
+}
+
+void TLorvoForm::ListSelectionChanged(PhraseListView *Sender, const QItemSelection &selected,
+                                      const QItemSelection &deselected)
+{
+    for (const QItemSelectionRange &range : deselected) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            SelectListView(Sender, row, false);
+    }
+    // Every row that gained the selection would copy the same phrase, the list's first selected
+    // one, so one call does the work of all: selecting a whole long list stays instant.
+    if (!selected.isEmpty())
+        SelectListView(Sender, selected.first().top(), true);
+}
+
+void TLorvoForm::SelectListView(PhraseListView *Sender, int Item, bool Selected)
+{
+    Q_UNUSED(Item);
+    if (!Selected)
+        return;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    const QString caption = ModelOf(CategoryOf(Sender))->text(SelectedRow(Sender));
+    ui->Edit1->setText(caption);
+    if (!caption.isEmpty())
+        clipboard->setText(caption);
+}
+
+void TLorvoForm::EditedListView(PhraseListView *Sender, int Item, const QString &S)
+{
+    const int n = CategoryOf(Sender);
+    ModelOf(n)->setData(ModelOf(n)->index(Item), S);
+    SaveList(n);
+}
+
+void TLorvoForm::SpeedButton1Click()
+{
+    if (const int n = ActiveCategory())
+        CopyLine(n);
+}
+
+void TLorvoForm::SpeedButton4Click()
+{
+    if (const int n = ActiveCategory())
+        AddLine(n);
+}
+
+void TLorvoForm::SpeedButton3Click()
+{
+    if (const int n = ActiveCategory())
+        InsertLine(n);
+}
+
+void TLorvoForm::SpeedButton2Click()
+{
+    if (const int n = ActiveCategory())
+        DeleteLines(n);
+}
+
+void TLorvoForm::SpeedButton6Click()
+{
+    if (const int n = ActiveCategory())
+        MoveLineUp(n);
+}
+
+void TLorvoForm::SpeedButton7Click()
+{
+    if (const int n = ActiveCategory())
+        MoveLineDown(n);
+}
+
+void TLorvoForm::CopyLine(int n)
+{
+    // Emptied before the selection is looked at: with nothing selected the clipboard ends up empty.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    const int row = SelectedRow(ListViewOf(n));
+    if (row < 0) {
+        ShowNotice(u"○请选择需要移动的行"_s);
+        return;
+    }
+    const QString caption = ModelOf(n)->text(row);
+    if (!caption.isEmpty())
+        clipboard->setText(caption);
+}
+
+void TLorvoForm::AddLine(int n)
+{
+    ModelOf(n)->appendText(ui->Edit1->text());
+    SaveList(n);
+}
+
+void TLorvoForm::InsertLine(int n)
+{
+    const int row = SelectedRow(ListViewOf(n));
+    if (row < 0) {
+        ShowNotice(u"○请选择需要插入的行"_s);
+        return;
+    }
+    ModelOf(n)->insertText(row, ui->Edit1->text());
+    SaveList(n);
+}
+
+void TLorvoForm::DeleteLines(int n)
+{
+    PhraseListView *list = ListViewOf(n);
+    if (SelectedRow(list) < 0) {
+        ShowNotice(u"○请选择需要删除的行"_s);
+        return;
+    }
+    QList<int> rows;
+    for (const QItemSelectionRange &range : list->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(row);
+    }
+    ModelOf(n)->removePhrases(std::move(rows));
+    SaveList(n);
+}
+
+void TLorvoForm::MoveLineUp(int n)
+{
+    const int row = SelectedRow(ListViewOf(n));
+    if (row < 0) {
+        ShowNotice(u"○请选择需要移动的行"_s);
+        return;
+    }
+    if (row == 0)
+        return;
+    ModelOf(n)->swapPhrases(row - 1, row);
+    SelectOnly(n, row - 1);
+    SaveList(n);
+}
+
+void TLorvoForm::MoveLineDown(int n)
+{
+    const int row = SelectedRow(ListViewOf(n));
+    if (row < 0) {
+        ShowNotice(u"○请选择需要移动的行"_s);
+        return;
+    }
+    if (row == ModelOf(n)->rowCount() - 1)
+        return;
+    ModelOf(n)->swapPhrases(row, row + 1);
+    SelectOnly(n, row + 1);
+    SaveList(n);
 }

@@ -7,6 +7,7 @@
 
 class PhraseListModel;
 class PhraseListView;
+class QItemSelection;
 
 namespace Ui {
 class TLorvoForm;
@@ -28,8 +29,36 @@ private:
     QString ListFilePath(int n) const;
     PhraseListView *ListViewOf(int n) const;
     PhraseListModel *ModelOf(int n) const;
+    int CategoryOf(const PhraseListView *list) const;
     void LoadList(int n);
     void LoadAllLists();
+    void SaveList(int n);
+
+    /** The category of the active page, or 0 on the About and Settings pages. */
+    int ActiveCategory() const;
+    /** The first selected row in list order, or -1. */
+    static int SelectedRow(const PhraseListView *list);
+    void SelectOnly(int n, int row);
+    void ShowNotice(const QString &request);
+
+    void ListSelectionChanged(PhraseListView *Sender, const QItemSelection &selected,
+                              const QItemSelection &deselected);
+    void SelectListView(PhraseListView *Sender, int Item, bool Selected);
+    void EditedListView(PhraseListView *Sender, int Item, const QString &S);
+
+    void SpeedButton1Click();
+    void SpeedButton4Click();
+    void SpeedButton3Click();
+    void SpeedButton2Click();
+    void SpeedButton6Click();
+    void SpeedButton7Click();
+
+    void CopyLine(int n);
+    void AddLine(int n);
+    void InsertLine(int n);
+    void DeleteLines(int n);
+    void MoveLineUp(int n);
+    void MoveLineDown(int n);
 
     std::unique_ptr<Ui::TLorvoForm> ui;
     QString AppPath;

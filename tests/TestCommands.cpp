@@ -1,0 +1,469 @@
+#include "LorvoApplication.h"
+#include "MessageBoxCatcher.h"
+#include "PhraseListModel.h"
+#include "PhraseListView.h"
+#include "Publisher.h"
+#include "TestFiles.h"
+#include "frmLorvo.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+using Rows = QList<int>;
+
+/**
+ * The commands of the button row and the list events, on the real window. The phrase files are
+ * written with LF line ends: a save rewrites them with CR LF, so any save at all shows in the bytes.
+ */
+class TestCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void commands_data();
+    void commands();
+    void noticeText();
+    void repeatedMovesCarryThePhraseToTheEnd_data();
+    void repeatedMovesCarryThePhraseToTheEnd();
+    void clickingTheSelectedRowCopiesNothing();
+    void ctrlClickCopiesTheFirstSelectedRow();
+    void movingBetweenRowsCopiesTheNewRow();
+    void selectingAnEmptyPhraseEmptiesTheClipboard();
+    void newTextKeepsTheFilesEncoding_data();
+    void newTextKeepsTheFilesEncoding();
+    void inPlaceEdit_data();
+    void inPlaceEdit();
+    void failedSaveKeepsTheChangeAndTheNextSaveWritesAll();
+    void deletingScatteredRowsKeepsTheScrollPosition();
+
+private:
+    QString listPath(int n) const { return QDir::toNativeSeparators(m_dir->filePath(u"data/lv_%1.txt"_s.arg(n))); }
+    void makeForm();
+    PhraseListView *list(int n) const { return m_form->findChild<PhraseListView *>(u"ListView%1"_s.arg(n)); }
+    PhraseListModel *model(int n) const { return static_cast<PhraseListModel *>(list(n)->model()); }
+    QLineEdit *edit1() const { return m_form->findChild<QLineEdit *>(u"Edit1"_s); }
+    QToolButton *button(int number) const { return m_form->findChild<QToolButton *>(u"SpeedButton%1"_s.arg(number)); }
+    void showPage(int page) const;
+    void selectRows(int n, const Rows &rows) const;
+    Rows selectedRows(int n) const;
+    QStringList texts(int n) const;
+    QPoint rowCentre(int n, int row) const;
+
+    static QString clipboardText() { return QGuiApplication::clipboard()->text(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TLorvoForm> m_form;
+    std::unique_ptr<MessageBoxCatcher> m_catcher;
+};
+
+namespace {
+
+const QStringList Phrases {u"一"_s, u"二"_s, QString(), u"四"_s, u"五"_s};
+const QString Sentinel = u"from another program"_s;
+
+QByteArray lfFile(const QStringList &phrases)
+{
+    QByteArray bytes;
+    for (const QString &phrase : phrases)
+        bytes += phrase.toUtf8() + '\n';
+    return bytes;
+}
+
+QByteArray savedFile(const QStringList &phrases)
+{
+    QByteArray bytes;
+    for (const QString &phrase : phrases)
+        bytes += phrase.toUtf8() + "\r\n";
+    return bytes;
+}
+
+QString noticeFor(const QString &request)
+{
+    return u"【Mevra 温馨提醒】\r\n\r\n"_s + request + u"\r\n\r\n○官方网站"_s + Publisher::webAddress();
+}
+
+} // namespace
+
+void TestCommands::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir(m_dir->path()).mkdir(u"data"_s));
+    for (int n = 1; n <= 7; ++n)
+        TestFiles::writeBytes(listPath(n), lfFile(Phrases));
+    m_catcher = std::make_unique<MessageBoxCatcher>();
+}
+
+void TestCommands::cleanup()
+{
+    m_form.reset();
+    m_catcher.reset();
+}
+
+void TestCommands::makeForm()
+{
+    m_form = std::make_unique<TLorvoForm>(m_dir->path());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void TestCommands::showPage(int page) const
+{
+    m_form->findChild<QTabWidget *>(u"PageControl1"_s)->setCurrentIndex(page);
+}
+
+void TestCommands::selectRows(int n, const Rows &rows) const
+{
+    QItemSelection selection;
+    for (int row : rows)
+        selection.select(model(n)->index(row), model(n)->index(row));
+    list(n)->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+Rows TestCommands::selectedRows(int n) const
+{
+    Rows rows;
+    for (const QModelIndex &index : list(n)->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QStringList TestCommands::texts(int n) const
+{
+    QStringList texts;
+    for (int row = 0; row < model(n)->rowCount(); ++row)
+        texts << model(n)->text(row);
+    return texts;
+}
+
+QPoint TestCommands::rowCentre(int n, int row) const
+{
+    return list(n)->visualRect(model(n)->index(row)).center();
+}
+
+void TestCommands::commands_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("buttonNumber");
+    QTest::addColumn<Rows>("selected");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("phrases"); // the list afterwards; the same as before: no save
+    QTest::addColumn<Rows>("selectedAfter");
+    QTest::addColumn<QString>("edit1Text");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("notice"); // the request line, or none
+
+    const int copy = 1, add = 4, insert = 3, remove = 2, up = 6, down = 7;
+    const QString t = u"新的一句"_s;
+    const QString moveNotice = u"○请选择需要移动的行"_s;
+
+    QTest::newRow("copy") << 2 << copy << Rows {1} << t << Phrases << Rows {1} << t << u"二"_s << QString();
+    QTest::newRow("copy an empty phrase") << 2 << copy << Rows {2} << t << Phrases << Rows {2} << t << QString() << QString();
+    QTest::newRow("copy, first selected of several") << 1 << copy << Rows {3, 1} << t << Phrases << Rows {1, 3} << t << u"二"_s << QString();
+    QTest::newRow("copy without selection") << 2 << copy << Rows {} << t << Phrases << Rows {} << t << QString() << moveNotice;
+
+    QTest::newRow("add") << 2 << add << Rows {1} << t << (Phrases + QStringList {t}) << Rows {1} << t << Sentinel << QString();
+    QTest::newRow("add without selection") << 2 << add << Rows {} << t << (Phrases + QStringList {t}) << Rows {} << t << Sentinel << QString();
+    QTest::newRow("add an empty text") << 2 << add << Rows {} << QString() << (Phrases + QStringList {QString()}) << Rows {} << QString() << Sentinel << QString();
+    QTest::newRow("add a phrase already there") << 7 << add << Rows {} << u"一"_s << (Phrases + QStringList {u"一"_s}) << Rows {} << u"一"_s << Sentinel << QString();
+
+    QTest::newRow("insert at the top") << 2 << insert << Rows {0} << t << (QStringList {t} + Phrases) << Rows {1} << t << Sentinel << QString();
+    QTest::newRow("insert before the last") << 3 << insert << Rows {4} << t << QStringList {u"一"_s, u"二"_s, QString(), u"四"_s, t, u"五"_s} << Rows {5} << t << Sentinel << QString();
+    QTest::newRow("insert before the first selected") << 1 << insert << Rows {3, 1} << t << QStringList {u"一"_s, t, u"二"_s, QString(), u"四"_s, u"五"_s} << Rows {2, 4} << t << Sentinel << QString();
+    QTest::newRow("insert an empty text") << 2 << insert << Rows {1} << QString() << QStringList {u"一"_s, QString(), u"二"_s, QString(), u"四"_s, u"五"_s} << Rows {2} << QString() << Sentinel << QString();
+    QTest::newRow("insert without selection") << 2 << insert << Rows {} << t << Phrases << Rows {} << t << Sentinel << u"○请选择需要插入的行"_s;
+
+    QTest::newRow("delete") << 2 << remove << Rows {3} << t << QStringList {u"一"_s, u"二"_s, QString(), u"五"_s} << Rows {} << t << Sentinel << QString();
+    QTest::newRow("delete the last") << 5 << remove << Rows {4} << t << QStringList {u"一"_s, u"二"_s, QString(), u"四"_s} << Rows {} << t << Sentinel << QString();
+    QTest::newRow("delete several, scattered") << 1 << remove << Rows {0, 2, 4} << t << QStringList {u"二"_s, u"四"_s} << Rows {} << t << Sentinel << QString();
+    QTest::newRow("delete several, together") << 7 << remove << Rows {1, 2, 3} << t << QStringList {u"一"_s, u"五"_s} << Rows {} << t << Sentinel << QString();
+    QTest::newRow("delete all") << 1 << remove << Rows {0, 1, 2, 3, 4} << t << QStringList() << Rows {} << t << Sentinel << QString();
+    QTest::newRow("delete without selection") << 2 << remove << Rows {} << t << Phrases << Rows {} << t << Sentinel << u"○请选择需要删除的行"_s;
+
+    QTest::newRow("up") << 2 << up << Rows {3} << t << QStringList {u"一"_s, u"二"_s, u"四"_s, QString(), u"五"_s} << Rows {2} << u"四"_s << u"四"_s << QString();
+    QTest::newRow("up from the top") << 2 << up << Rows {0} << t << Phrases << Rows {0} << t << Sentinel << QString();
+    QTest::newRow("up in a list of several") << 1 << up << Rows {1, 3} << t << QStringList {u"二"_s, u"一"_s, QString(), u"四"_s, u"五"_s} << Rows {0} << u"二"_s << u"二"_s << QString();
+    QTest::newRow("up without selection") << 2 << up << Rows {} << t << Phrases << Rows {} << t << Sentinel << moveNotice;
+
+    QTest::newRow("down") << 2 << down << Rows {1} << t << QStringList {u"一"_s, QString(), u"二"_s, u"四"_s, u"五"_s} << Rows {2} << u"二"_s << u"二"_s << QString();
+    QTest::newRow("down an empty phrase") << 6 << down << Rows {2} << t << QStringList {u"一"_s, u"二"_s, u"四"_s, QString(), u"五"_s} << Rows {3} << QString() << QString() << QString();
+    QTest::newRow("down from the bottom") << 2 << down << Rows {4} << t << Phrases << Rows {4} << t << Sentinel << QString();
+    QTest::newRow("down in a list of several") << 7 << down << Rows {0, 3} << t << QStringList {u"二"_s, u"一"_s, QString(), u"四"_s, u"五"_s} << Rows {1} << u"一"_s << u"一"_s << QString();
+    QTest::newRow("down without selection") << 2 << down << Rows {} << t << Phrases << Rows {} << t << Sentinel << moveNotice;
+
+    for (int page : {0, 8}) {
+        for (int number : {copy, add, insert, remove, up, down}) {
+            QTest::addRow("button %d on page %d", number, page)
+                << page << number << Rows {1} << t << Phrases << Rows {1} << t << Sentinel << QString();
+        }
+    }
+}
+
+void TestCommands::commands()
+{
+    QFETCH(int, page);
+    QFETCH(int, buttonNumber);
+    QFETCH(Rows, selected);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, phrases);
+    QFETCH(Rows, selectedAfter);
+    QFETCH(QString, edit1Text);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, notice);
+
+    makeForm();
+    // Outside the category pages the commands must leave category 2 alone, selection and all.
+    const int n = page >= 1 && page <= 7 ? page : 2;
+    showPage(page);
+    selectRows(n, selected);
+    edit1()->setText(typed);
+    QGuiApplication::clipboard()->setText(Sentinel);
+
+    QTest::mouseClick(button(buttonNumber), Qt::LeftButton);
+
+    QCOMPARE(texts(n), phrases);
+    QCOMPARE(TestFiles::readBytes(listPath(n)), phrases == Phrases ? lfFile(Phrases) : savedFile(phrases));
+    QCOMPARE(selectedRows(n), selectedAfter);
+    QCOMPARE(edit1()->text(), edit1Text);
+    QCOMPARE(clipboardText(), clipboard);
+    QCOMPARE(m_catcher->texts(), notice.isEmpty() ? QStringList() : QStringList {noticeFor(notice)});
+    for (int other = 1; other <= 7; ++other) {
+        if (other != n)
+            QCOMPARE(TestFiles::readBytes(listPath(other)), lfFile(Phrases));
+    }
+}
+
+void TestCommands::noticeText()
+{
+    makeForm();
+    showPage(4);
+    QTest::mouseClick(button(2), Qt::LeftButton);
+    QCOMPARE(m_catcher->messages().size(), 1);
+    const MessageBoxCatcher::Message &notice = m_catcher->messages().first();
+    QCOMPARE(notice.title, u"Mevra"_s);
+    QCOMPARE(notice.icon, QMessageBox::NoIcon);
+    QVERIFY(notice.applicationModal);
+    QCOMPARE(notice.text.split(u"\r\n"_s),
+             (QStringList {u"【Mevra 温馨提醒】"_s, QString(), u"○请选择需要删除的行"_s, QString(),
+                           u"○官方网站http://www.corvane.example"_s}));
+}
+
+void TestCommands::repeatedMovesCarryThePhraseToTheEnd_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("buttonNumber");
+    QTest::addColumn<QStringList>("phrases");
+    QTest::newRow("up in a list of one row") << 2 << 6 << QStringList {u"四"_s, u"一"_s, u"二"_s, QString(), u"五"_s};
+    QTest::newRow("down in a list of one row") << 2 << 7 << QStringList {u"一"_s, u"二"_s, QString(), u"五"_s, u"四"_s};
+    QTest::newRow("up in a list of several") << 1 << 6 << QStringList {u"四"_s, u"一"_s, u"二"_s, QString(), u"五"_s};
+    QTest::newRow("down in a list of several") << 7 << 7 << QStringList {u"一"_s, u"二"_s, QString(), u"五"_s, u"四"_s};
+}
+
+void TestCommands::repeatedMovesCarryThePhraseToTheEnd()
+{
+    QFETCH(int, n);
+    QFETCH(int, buttonNumber);
+    QFETCH(QStringList, phrases);
+    makeForm();
+    showPage(n);
+    selectRows(n, {3});
+    for (int click = 0; click < 6; ++click) {
+        QTest::mouseClick(button(buttonNumber), Qt::LeftButton);
+        QCOMPARE(clipboardText(), u"四"_s);
+    }
+    QCOMPARE(texts(n), phrases);
+    QCOMPARE(TestFiles::readBytes(listPath(n)), savedFile(phrases));
+    QCOMPARE(m_catcher->texts(), QStringList());
+}
+
+void TestCommands::clickingTheSelectedRowCopiesNothing()
+{
+    makeForm();
+    showPage(3);
+    QTest::mouseClick(list(3)->viewport(), Qt::LeftButton, {}, rowCentre(3, 1));
+    QCOMPARE(clipboardText(), u"二"_s);
+    QGuiApplication::clipboard()->setText(Sentinel);
+    edit1()->setText(Sentinel);
+    QTest::mouseClick(list(3)->viewport(), Qt::LeftButton, {}, rowCentre(3, 1), 1000); // no double click
+    QCOMPARE(clipboardText(), Sentinel);
+    QCOMPARE(edit1()->text(), Sentinel);
+}
+
+void TestCommands::ctrlClickCopiesTheFirstSelectedRow()
+{
+    makeForm();
+    showPage(1);
+    QTest::mouseClick(list(1)->viewport(), Qt::LeftButton, {}, rowCentre(1, 3));
+    QCOMPARE(clipboardText(), u"四"_s);
+    QTest::mouseClick(list(1)->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(1, 1));
+    QCOMPARE(clipboardText(), u"二"_s);
+    QCOMPARE(edit1()->text(), u"二"_s);
+    QGuiApplication::clipboard()->setText(Sentinel);
+    QTest::mouseClick(list(1)->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(1, 4));
+    QCOMPARE(clipboardText(), u"二"_s);
+    QCOMPARE(selectedRows(1), (Rows {1, 3, 4}));
+}
+
+void TestCommands::movingBetweenRowsCopiesTheNewRow()
+{
+    makeForm();
+    showPage(4);
+    QTest::mouseClick(list(4)->viewport(), Qt::LeftButton, {}, rowCentre(4, 0));
+    QCOMPARE(clipboardText(), u"一"_s);
+    QTest::mouseClick(list(4)->viewport(), Qt::LeftButton, {}, rowCentre(4, 4));
+    QCOMPARE(clipboardText(), u"五"_s);
+    QCOMPARE(edit1()->text(), u"五"_s);
+    QTest::keyClick(list(4), Qt::Key_Up);
+    QCOMPARE(clipboardText(), u"四"_s);
+    QCOMPARE(selectedRows(4), Rows {3});
+}
+
+void TestCommands::selectingAnEmptyPhraseEmptiesTheClipboard()
+{
+    makeForm();
+    showPage(2);
+    QGuiApplication::clipboard()->setText(Sentinel);
+    QTest::mouseClick(list(2)->viewport(), Qt::LeftButton, {}, rowCentre(2, 2));
+    QCOMPARE(clipboardText(), QString());
+    QCOMPARE(edit1()->text(), QString());
+}
+
+void TestCommands::newTextKeepsTheFilesEncoding_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after"); // after adding 好 and copying the first phrase
+    QTest::addColumn<QString>("copied");
+    QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF\xE4\xBD\xA0\n")
+                                                << QByteArray("\xEF\xBB\xBF\xE4\xBD\xA0\r\n\xE5\xA5\xBD\r\n") << u"你"_s;
+    QTest::newRow("legacy code page") << QByteArray("\xC4\xE3\n") << QByteArray("\xC4\xE3\r\n\xBA\xC3\r\n") << u"你"_s;
+    QTest::newRow("UTF-16 little endian") << QByteArray("\xFF\xFE\x60\x4F\n\0", 6)
+                                          << QByteArray("\xFF\xFE\x60\x4F\r\0\n\0\x7D\x59\r\0\n\0", 14) << u"你"_s;
+    QTest::newRow("empty file") << QByteArray() << QByteArray("\xE5\xA5\xBD\r\n") << u"好"_s;
+}
+
+void TestCommands::newTextKeepsTheFilesEncoding()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, copied);
+    TestFiles::writeBytes(listPath(5), before);
+    makeForm();
+    showPage(5);
+    edit1()->setText(u"好"_s);
+    QTest::mouseClick(button(4), Qt::LeftButton);
+    QCOMPARE(TestFiles::readBytes(listPath(5)), after);
+    selectRows(5, {0});
+    QCOMPARE(clipboardText(), copied);
+}
+
+void TestCommands::inPlaceEdit_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<Rows>("selected");
+    QTest::addColumn<int>("edited");
+    QTest::addColumn<QString>("ending"); // "enter", "click elsewhere" or "escape"
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("phrases"); // afterwards; the same as before: no save
+
+    const QString t = u"改过的"_s;
+    QTest::newRow("enter") << 2 << Rows {1} << 1 << u"enter"_s << t << QStringList {u"一"_s, t, QString(), u"四"_s, u"五"_s};
+    QTest::newRow("click elsewhere") << 2 << Rows {3} << 3 << u"click elsewhere"_s << t << QStringList {u"一"_s, u"二"_s, QString(), t, u"五"_s};
+    QTest::newRow("empty text") << 2 << Rows {0} << 0 << u"enter"_s << QString() << QStringList {QString(), u"二"_s, QString(), u"四"_s, u"五"_s};
+    // Unchanged text still rewrites the file (LF becomes CR LF).
+    QTest::newRow("unchanged text") << 2 << Rows {1} << 1 << u"enter"_s << u"二"_s << QStringList {u"一"_s, u"二"_s, QString(), u"四"_s, u"五"_s};
+    QTest::newRow("escape") << 2 << Rows {1} << 1 << u"escape"_s << t << Phrases;
+    QTest::newRow("not the first selected row") << 1 << Rows {0, 3} << 3 << u"enter"_s << t << QStringList {u"一"_s, u"二"_s, QString(), t, u"五"_s};
+}
+
+void TestCommands::inPlaceEdit()
+{
+    QFETCH(int, n);
+    QFETCH(Rows, selected);
+    QFETCH(int, edited);
+    QFETCH(QString, ending);
+    QFETCH(QString, text);
+    QFETCH(QStringList, phrases);
+
+    makeForm();
+    showPage(n);
+    selectRows(n, selected);
+    list(n)->selectionModel()->setCurrentIndex(model(n)->index(edited), QItemSelectionModel::NoUpdate);
+    list(n)->setFocus();
+    QTest::keyClick(list(n), Qt::Key_F2);
+    auto *editor = list(n)->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), Phrases.at(edited));
+    editor->setText(text);
+    if (ending == u"enter"_s)
+        QTest::keyClick(editor, Qt::Key_Return);
+    else if (ending == u"escape"_s)
+        QTest::keyClick(editor, Qt::Key_Escape);
+    else
+        edit1()->setFocus();
+
+    QTRY_VERIFY(!list(n)->viewport()->findChild<QLineEdit *>() || !editor->isVisible());
+    QCOMPARE(texts(n), phrases);
+    QCOMPARE(TestFiles::readBytes(listPath(n)), ending == u"escape"_s ? lfFile(Phrases) : savedFile(phrases));
+    QCOMPARE(m_catcher->texts(), QStringList());
+}
+
+void TestCommands::failedSaveKeepsTheChangeAndTheNextSaveWritesAll()
+{
+    makeForm();
+    showPage(2);
+    const QString data = m_dir->filePath(u"data"_s);
+    const QString moved = m_dir->filePath(u"data.away"_s);
+    QVERIFY(QDir().rename(data, moved));
+
+    edit1()->setText(u"甲"_s);
+    QTest::mouseClick(button(4), Qt::LeftButton);
+    QCOMPARE(m_catcher->texts(), QStringList {u"Cannot create file "_s + listPath(2) + u'.'});
+    QCOMPARE(m_catcher->messages().first().icon, QMessageBox::Critical);
+    QCOMPARE(texts(2), Phrases + QStringList {u"甲"_s});
+
+    QVERIFY(QDir().rename(moved, data));
+    edit1()->setText(u"乙"_s);
+    QTest::mouseClick(button(4), Qt::LeftButton);
+    QCOMPARE(m_catcher->messages().size(), 1);
+    QCOMPARE(TestFiles::readBytes(listPath(2)), savedFile(Phrases + QStringList {u"甲"_s, u"乙"_s}));
+}
+
+void TestCommands::deletingScatteredRowsKeepsTheScrollPosition()
+{
+    QStringList many;
+    for (int i = 0; i < 2000; ++i)
+        many << QString::number(i);
+    TestFiles::writeBytes(listPath(1), savedFile(many));
+    makeForm();
+    showPage(1);
+    list(1)->scrollTo(model(1)->index(1000), QAbstractItemView::PositionAtTop);
+    const int scrolled = list(1)->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    selectRows(1, {1001, 1003, 1005});
+    QTest::mouseClick(button(2), Qt::LeftButton);
+    QCOMPARE(model(1)->rowCount(), 1997);
+    QCOMPARE(list(1)->verticalScrollBar()->value(), scrolled);
+    QCOMPARE(selectedRows(1), Rows {});
+}
+
+int main(int argc, char *argv[])
+{
+    LorvoApplication app(argc, argv);
+    TestCommands test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestCommands.moc"

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The built program driven from outside with keyboard and mouse: a selected phrase reaches the
+# clipboard of the whole display, and an in-place edit ended with Enter rewrites that file only.
+source "$(dirname "$0")/x11.sh"
+[ $# -eq 1 ] || fail "usage: editing.sh <built program folder>"
+start_x
+title="Mevra ～ Corvane(www.corvane.example)"
+
+app=$(copy_app "$1")
+original="$E2E_WORK/original"
+cp -a "$app/data" "$original"
+line() { sed -n "$1p" "$2" | tr -d '\r'; }
+clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
+# Waits up to 5 s for a shell condition.
+wait_for() {
+    local i
+    for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
+    fail "timed out waiting for: $1"
+}
+
+start_app "$app"
+window=$(wait_window "$title")
+# Into the About text, then on to the first category page.
+xdotool mousemove --window "$window" 270 150 click 1
+xdotool key ctrl+Tab
+# The first row lies just below the list's header.
+xdotool mousemove --window "$window" 200 68 click 1
+first=$(line 1 "$original/lv_1.txt")
+wait_for '[ "$(clipboard)" = "$first" ]'
+echo "ok: clicked phrase on the clipboard: $first"
+
+xdotool key Down
+second=$(line 2 "$original/lv_1.txt")
+wait_for '[ "$(clipboard)" = "$second" ]'
+echo "ok: the next phrase on the clipboard: $second"
+
+xdotool key F2 ctrl+a
+xdotool type --delay 30 "typed over it"
+xdotool key Escape
+sleep 0.5
+cmp -s "$app/data/lv_1.txt" "$original/lv_1.txt" || fail "an edit cancelled with Escape changed the file"
+
+xdotool key F2 ctrl+a
+xdotool type --delay 30 "edited in place"
+xdotool key Return
+wait_for '[ "$(line 2 "$app/data/lv_1.txt")" = "edited in place" ]'
+expected="$E2E_WORK/expected"
+sed '2s/.*/edited in place\r/' "$original/lv_1.txt" >"$expected"
+cmp -s "$app/data/lv_1.txt" "$expected" || fail "the file holds more than the one changed phrase"
+for n in 2 3 4 5 6 7; do
+    cmp -s "$app/data/lv_$n.txt" "$original/lv_$n.txt" || fail "lv_$n.txt changed"
+done
+echo "ok: in-place edit written to lv_1.txt, the other files untouched"
+
+wmctrl -i -c "$window"
+wait_exit
+[ "$APP_STATUS" = 0 ] || fail "exit status $APP_STATUS"
