@@ -38,6 +38,7 @@ private Q_SLOTS:
     void writeErrors();
     void writeRejectsWhatWouldNotReadBack_data();
     void writeRejectsWhatWouldNotReadBack();
+    void failedWriteKeepsOldContent_data();
     void failedWriteKeepsOldContent();
 
 private:
@@ -475,9 +476,18 @@ void TestIniFile::writeRejectsWhatWouldNotReadBack()
     QCOMPARE(TestFiles::readBytes(filePath()), before);
 }
 
+void TestIniFile::failedWriteKeepsOldContent_data()
+{
+    // A small file fails only when the write buffer is flushed, a large one already while it is written.
+    QTest::addColumn<int>("size");
+    QTest::newRow("fails on flushing") << 5000;
+    QTest::newRow("fails on writing") << 100000;
+}
+
 void TestIniFile::failedWriteKeepsOldContent()
 {
-    const QByteArray before = "[Option]\r\nTop=0\r\n[Other]\r\nText=" + QByteArray(100000, 'x') + "\r\n";
+    QFETCH(int, size);
+    const QByteArray before = "[Option]\r\nTop=0\r\n[Other]\r\nText=" + QByteArray(size, 'x') + "\r\n";
     TestFiles::writeBytes(filePath(), before);
     if (!TestFiles::limitFileSize(4096))
         QSKIP("no way to limit the size of files here");

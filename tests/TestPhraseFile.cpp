@@ -26,6 +26,7 @@ private Q_SLOTS:
     void writeReplacesWholeFile();
     void writeErrors_data();
     void writeErrors();
+    void failedWriteKeepsOldContent_data();
     void failedWriteKeepsOldContent();
 
 private:
@@ -263,21 +264,31 @@ void TestPhraseFile::writeErrors()
     QVERIFY(!QFileInfo(m_dir.filePath(u"missing"_s)).exists()); // the folder is not created
 }
 
+void TestPhraseFile::failedWriteKeepsOldContent_data()
+{
+    // A small file fails only when the write buffer is flushed, a large one already while it is written.
+    QTest::addColumn<int>("size");
+    QTest::newRow("fails on flushing") << 5000;
+    QTest::newRow("fails on writing") << 100000;
+}
+
 void TestPhraseFile::failedWriteKeepsOldContent()
 {
+    QFETCH(int, size);
     const QString path = m_dir.filePath(u"full.txt"_s);
     TestFiles::writeBytes(path, "old\r\n");
     if (!TestFiles::limitFileSize(4096))
         QSKIP("no way to limit the size of files here");
     QString message;
     try {
-        PhraseFile::write(path, QByteArray(100000, 'x'));
+        PhraseFile::write(path, QByteArray(size, 'x'));
     } catch (const LorvoError &error) {
         message = error.message();
     }
     TestFiles::limitFileSize(0);
     QCOMPARE(message, u"Stream write error"_s);
     QCOMPARE(TestFiles::readBytes(path), QByteArray("old\r\n"));
+    QCOMPARE(QDir(m_dir.path()).entryList({u"full.txt*"_s}, QDir::Files | QDir::Hidden), QStringList {u"full.txt"_s});
 }
 
 QTEST_GUILESS_MAIN(TestPhraseFile)

@@ -1,10 +1,10 @@
 #include "PhraseFile.h"
 
 #include "LorvoError.h"
+#include "WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -95,17 +95,14 @@ std::optional<QByteArray> read(const QString &path)
 
 void write(const QString &path, QByteArrayView bytes)
 {
-    QSaveFile file(path);
-    // A folder that allows no new file but holds a writable file: write the file in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
+    switch (WholeFile::save(path, bytes)) {
+    case WholeFile::SaveResult::Saved:
+        return;
+    case WholeFile::SaveResult::CannotCreate:
         throw LorvoError(u"Cannot create file %1"_s.arg(path));
-    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
-        file.cancelWriting();
+    case WholeFile::SaveResult::WriteFailed:
         throw LorvoError(u"Stream write error"_s);
     }
-    if (!file.commit())
-        throw LorvoError(u"Stream write error"_s);
 }
 
 } // namespace PhraseFile

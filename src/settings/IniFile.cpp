@@ -1,10 +1,10 @@
 #include "IniFile.h"
 
 #include "LorvoError.h"
+#include "WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <utility>
@@ -222,16 +222,7 @@ void IniFile::writeString(QByteArrayView section, QByteArrayView key, QByteArray
         throw unableToWrite();
     const QByteArray changed = withValue(*bytes, section, key, value);
 
-    QSaveFile file(m_path);
-    // A folder that allows no new file but holds a writable file: write the file in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throw unableToWrite();
-    if (file.write(changed) != changed.size()) {
-        file.cancelWriting();
-        throw unableToWrite();
-    }
-    if (!file.commit())
+    if (WholeFile::save(m_path, changed) != WholeFile::SaveResult::Saved)
         throw unableToWrite();
 }
 
