@@ -4,12 +4,22 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 
+#include <algorithm>
 #include <exception>
+
+using namespace Qt::StringLiterals;
 
 LorvoApplication::LorvoApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    // The program keeps nothing outside its own folder, but the toolkit would keep the colour
+    // dialog's custom colours in the user's settings. Beneath the executable file no folder can
+    // exist, so the toolkit's settings are neither read nor written: custom colours last one run.
+    const QString nowhere = applicationFilePath() + u"/toolkit-settings"_s;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
 }
 
 bool LorvoApplication::notify(QObject *receiver, QEvent *event)
@@ -40,8 +50,19 @@ void LorvoApplication::showErrorReport(const QString &message)
 {
     QMessageBox report(QMessageBox::Critical, titleFor(applicationFilePath()), reportText(message),
                        QMessageBox::Ok);
-    report.setWindowModality(Qt::ApplicationModal);
-    report.exec();
+    execMessageBox(report);
+}
+
+void LorvoApplication::execMessageBox(QMessageBox &box)
+{
+    box.setWindowModality(Qt::ApplicationModal);
+    const QWidgetList windows = topLevelWidgets();
+    const bool someOnTop = std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *window) {
+        return window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+    if (someOnTop)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
 }
 
 QString LorvoApplication::titleFor(const QString &executablePath)

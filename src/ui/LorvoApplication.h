@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+class QMessageBox;
+
 /** The application object: it reports every error that escapes an event handler, and the program goes on. */
 class LorvoApplication : public QApplication
 {
@@ -15,6 +17,11 @@ public:
     /** Shows the exception being handled in the standard error report; call it from a catch block. */
     static void reportCurrentException();
     static void showErrorReport(const QString &message);
+    /**
+     * Shows a message box owned by the application, blocking the program's other windows;
+     * in front of them, also when a window of the program stays on top.
+     */
+    static void execMessageBox(QMessageBox &box);
 
     /** The executable's name up to its first ".", capitalised: the title of the error report. */
     static QString titleFor(const QString &executablePath);

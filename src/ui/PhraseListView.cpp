@@ -1,5 +1,6 @@
 #include "PhraseListView.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -53,11 +54,23 @@ PhraseListView::PhraseListView(QWidget *parent)
     // Every row has the same height, so a list of any length scrolls without measuring its rows.
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setMinimumSectionSize(fontMetrics().height());
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    fitRowsToFont();
 
     setBackgroundColor(palette().color(QPalette::Active, QPalette::Base));
     setItemDelegate(new PhraseEditDelegate(this));
+}
+
+void PhraseListView::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitRowsToFont();
+}
+
+void PhraseListView::fitRowsToFont()
+{
+    verticalHeader()->setMinimumSectionSize(fontMetrics().height());
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
 }
 
 void PhraseListView::setModel(QAbstractItemModel *newModel)

@@ -26,11 +26,16 @@ Q_SIGNALS:
      */
     void editEnded(int row, const QString &text);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 protected Q_SLOTS:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     friend class PhraseEditDelegate;
+
+    void fitRowsToFont();
 
     QPersistentModelIndex m_editedIndex;
     QString m_editedText;

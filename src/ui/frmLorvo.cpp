@@ -1,20 +1,56 @@
 #include "frmLorvo.h"
 
+#include "IniFile.h"
+#include "LorvoApplication.h"
 #include "PhraseFile.h"
 #include "PhraseListModel.h"
 #include "Publisher.h"
 #include "ui_frmLorvo.h"
 
 #include <QClipboard>
+#include <QColorDialog>
+#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QUrl>
 
 #include <array>
 #include <utility>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QByteArrayView Section("Option");
+constexpr int DefaultBkColor = 12632256; // light grey
+
+// Colour values are 0x00BBGGRR, red in the low byte.
+QColor colorFromValue(int value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+int valueFromColor(const QColor &color)
+{
+    return color.red() | color.green() << 8 | color.blue() << 16;
+}
+
+QColor swatchColor(const QWidget *swatch)
+{
+    return swatch->palette().color(QPalette::Window);
+}
+
+void setSwatchColor(QWidget *swatch, const QColor &color)
+{
+    QPalette colors = swatch->palette();
+    colors.setColor(QPalette::Window, color);
+    swatch->setPalette(colors);
+}
+
+} // namespace
 
 static void initResources()
 {
@@ -48,6 +84,13 @@ TLorvoForm::TLorvoForm(const QString &executableDir, QWidget *parent)
     connect(ui->SpeedButton2, &QToolButton::clicked, this, &TLorvoForm::SpeedButton2Click);
     connect(ui->SpeedButton6, &QToolButton::clicked, this, &TLorvoForm::SpeedButton6Click);
     connect(ui->SpeedButton7, &QToolButton::clicked, this, &TLorvoForm::SpeedButton7Click);
+    connect(ui->SpeedButton5, &QToolButton::clicked, this, &TLorvoForm::SpeedButton5Click);
+    // Also when the settings set the box: switching the window's style follows its state, however it changed.
+    connect(ui->CheckBox1, &QCheckBox::toggled, this, &TLorvoForm::CheckBox1Click);
+    connect(ui->UpDown1, &QSpinBox::valueChanged, this, &TLorvoForm::UpDown1Click);
+    ui->Panel4->installEventFilter(this);
+    ui->Panel5->installEventFilter(this);
+    BkColor = valueFromColor(swatchColor(ui->Panel4));
     move(screen()->availableGeometry().center() - rect().center());
 
     AppPath = QDir::toNativeSeparators(executableDir);
@@ -55,9 +98,34 @@ TLorvoForm::TLorvoForm(const QString &executableDir, QWidget *parent)
         AppPath += QDir::separator();
 
     LoadAllLists();
+    ReadSettings();
 }
 
-TLorvoForm::~TLorvoForm() = default;
+TLorvoForm::~TLorvoForm()
+{
+    try {
+        WriteSettings();
+    } catch (...) {
+        // The window is gone by now; the report belongs to the application.
+        LorvoApplication::reportCurrentException();
+    }
+}
+
+bool TLorvoForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == ui->Panel4 || watched == ui->Panel5) && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const auto *swatch = static_cast<QWidget *>(watched);
+        if (mouse->button() == Qt::LeftButton && swatch->rect().contains(mouse->position().toPoint())) {
+            if (watched == ui->Panel4)
+                Panel4Click();
+            else
+                Panel5Click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 QString TLorvoForm::ListFilePath(int n) const
 {
@@ -132,8 +200,7 @@ void TLorvoForm::ShowNotice(const QString &request)
     const QStringList lines {u"【Mevra 温馨提醒】"_s, QString(), request, QString(),
                              u"○官方网站"_s + Publisher::webAddress()};
     QMessageBox notice(QMessageBox::NoIcon, u"Mevra"_s, lines.join(u"\r\n"_s), QMessageBox::Ok);
-    notice.setWindowModality(Qt::ApplicationModal);
-    notice.exec();
+    LorvoApplication::execMessageBox(notice);
 }
 
 void TLorvoForm::ListSelectionChanged(PhraseListView *Sender, const QItemSelection &selected,
@@ -203,6 +270,117 @@ void TLorvoForm::SpeedButton7Click()
 {
     if (const int n = ActiveCategory())
         MoveLineDown(n);
+}
+
+QString TLorvoForm::SettingsPath() const
+{
+    return AppPath + u"Lorvo.ini"_s;
+}
+
+void TLorvoForm::ReadSettings()
+{
+    const IniFile settings(SettingsPath());
+    if (!settings.exists())
+        return;
+    StayOnTop = settings.readBool(Section, "Top", true);
+    ui->CheckBox1->setChecked(StayOnTop);
+    BkColor = settings.readInteger(Section, "BkColor", DefaultBkColor);
+    setSwatchColor(ui->Panel4, colorFromValue(BkColor));
+    ApplyBackColor();
+}
+
+void TLorvoForm::WriteSettings()
+{
+    IniFile settings(SettingsPath());
+    if (!settings.exists())
+        return;
+    settings.writeBool(Section, "Top", StayOnTop);
+    settings.writeInteger(Section, "BkColor", BkColor);
+}
+
+void TLorvoForm::CheckBox1Click()
+{
+    const bool onTop = ui->CheckBox1->isChecked();
+    if (onTop != windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        // A new window style means a new native window: keep its place and size, show it again.
+        const QRect place = geometry();
+        const bool shown = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        setGeometry(place);
+        if (shown)
+            show();
+        for (int n = 1; n <= CategoryCount; ++n)
+            ListViewOf(n)->clearSelection();
+    }
+    StayOnTop = onTop;
+}
+
+QColor TLorvoForm::RunColorDialog()
+{
+    ui->ColorDialog1->setCurrentColor(ConfirmedColor);
+    if (ui->ColorDialog1->exec() != QDialog::Accepted)
+        return {};
+    ConfirmedColor = ui->ColorDialog1->selectedColor();
+    return ConfirmedColor;
+}
+
+void TLorvoForm::Panel4Click()
+{
+    const QColor color = RunColorDialog();
+    if (!color.isValid())
+        return;
+    BkColor = valueFromColor(color);
+    setSwatchColor(ui->Panel4, color);
+    ApplyBackColor();
+}
+
+void TLorvoForm::Panel5Click()
+{
+    const QColor color = RunColorDialog();
+    if (!color.isValid())
+        return;
+    setSwatchColor(ui->Panel5, color);
+    ApplyFontColor();
+}
+
+void TLorvoForm::UpDown1Click()
+{
+    FontSize = ui->UpDown1->value();
+    ui->Edit2->setText(QString::number(FontSize));
+    ApplyFontSize();
+}
+
+void TLorvoForm::SpeedButton5Click()
+{
+    // Whichever browser the desktop prefers; if none starts, there is nothing the user could do here.
+    QDesktopServices::openUrl(QUrl(Publisher::webAddress()));
+}
+
+void TLorvoForm::ApplyBackColor()
+{
+    for (int n = 1; n <= CategoryCount; ++n)
+        ListViewOf(n)->setBackgroundColor(swatchColor(ui->Panel4));
+}
+
+void TLorvoForm::ApplyFontColor()
+{
+    for (int n = 1; n <= CategoryCount; ++n) {
+        PhraseListView *list = ListViewOf(n);
+        QPalette colors = list->palette();
+        colors.setColor(QPalette::Text, swatchColor(ui->Panel5));
+        list->setPalette(colors);
+        list->viewport()->update();
+    }
+}
+
+void TLorvoForm::ApplyFontSize()
+{
+    for (int n = 1; n <= CategoryCount; ++n) {
+        PhraseListView *list = ListViewOf(n);
+        QFont font = list->font();
+        font.setPointSize(FontSize);
+        list->setFont(font);
+    }
 }
 
 void TLorvoForm::CopyLine(int n)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -24,6 +25,9 @@ public:
     ~TLorvoForm() override;
 
     static constexpr int CategoryCount = 7;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString ListFilePath(int n) const;
@@ -53,6 +57,21 @@ private:
     void SpeedButton6Click();
     void SpeedButton7Click();
 
+    QString SettingsPath() const;
+    void ReadSettings();
+    void WriteSettings();
+
+    void CheckBox1Click();
+    void Panel4Click();
+    void Panel5Click();
+    void UpDown1Click();
+    void SpeedButton5Click();
+    void ApplyBackColor();
+    void ApplyFontColor();
+    void ApplyFontSize();
+    /** Runs the colour dialog on the colour last confirmed in it; an invalid colour when cancelled. */
+    QColor RunColorDialog();
+
     void CopyLine(int n);
     void AddLine(int n);
     void InsertLine(int n);
@@ -61,5 +80,10 @@ private:
     void MoveLineDown(int n);
 
     std::unique_ptr<Ui::TLorvoForm> ui;
+    bool StayOnTop = false;
+    int FontSize = 0;
     QString AppPath;
+    // The background colour as read or chosen, written back as it came: the swatch shows only its RGB part.
+    int BkColor;
+    QColor ConfirmedColor {Qt::black};
 };
