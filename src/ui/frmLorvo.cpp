@@ -90,7 +90,7 @@ TLorvoForm::TLorvoForm(const QString &executableDir, QWidget *parent)
     connect(ui->UpDown1, &QSpinBox::valueChanged, this, &TLorvoForm::UpDown1Click);
     ui->Panel4->installEventFilter(this);
     ui->Panel5->installEventFilter(this);
-    BkColor = valueFromColor(swatchColor(ui->Panel4));
+    m_backColorValue = valueFromColor(swatchColor(ui->Panel4));
     move(screen()->availableGeometry().center() - rect().center());
 
     AppPath = QDir::toNativeSeparators(executableDir);
@@ -284,8 +284,8 @@ void TLorvoForm::ReadSettings()
         return;
     StayOnTop = settings.readBool(Section, "Top", true);
     ui->CheckBox1->setChecked(StayOnTop);
-    BkColor = settings.readInteger(Section, "BkColor", DefaultBkColor);
-    setSwatchColor(ui->Panel4, colorFromValue(BkColor));
+    m_backColorValue = settings.readInteger(Section, "BkColor", DefaultBkColor);
+    setSwatchColor(ui->Panel4, colorFromValue(m_backColorValue));
     ApplyBackColor();
 }
 
@@ -295,7 +295,7 @@ void TLorvoForm::WriteSettings()
     if (!settings.exists())
         return;
     settings.writeBool(Section, "Top", StayOnTop);
-    settings.writeInteger(Section, "BkColor", BkColor);
+    settings.writeInteger(Section, "BkColor", m_backColorValue);
 }
 
 void TLorvoForm::CheckBox1Click()
@@ -317,11 +317,11 @@ void TLorvoForm::CheckBox1Click()
 
 QColor TLorvoForm::RunColorDialog()
 {
-    ui->ColorDialog1->setCurrentColor(ConfirmedColor);
+    ui->ColorDialog1->setCurrentColor(m_confirmedColor);
     if (ui->ColorDialog1->exec() != QDialog::Accepted)
         return {};
-    ConfirmedColor = ui->ColorDialog1->selectedColor();
-    return ConfirmedColor;
+    m_confirmedColor = ui->ColorDialog1->selectedColor();
+    return m_confirmedColor;
 }
 
 void TLorvoForm::Panel4Click()
@@ -329,7 +329,7 @@ void TLorvoForm::Panel4Click()
     const QColor color = RunColorDialog();
     if (!color.isValid())
         return;
-    BkColor = valueFromColor(color);
+    m_backColorValue = valueFromColor(color);
     setSwatchColor(ui->Panel4, color);
     ApplyBackColor();
 }

@@ -84,6 +84,6 @@ private:
     int FontSize = 0;
     QString AppPath;
     // The background colour as read or chosen, written back as it came: the swatch shows only its RGB part.
-    int BkColor;
-    QColor ConfirmedColor {Qt::black};
+    int m_backColorValue;
+    QColor m_confirmedColor {Qt::black};
 };
