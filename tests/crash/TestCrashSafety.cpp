@@ -1,0 +1,99 @@
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+/**
+ * Kills a program that saves without pause, at random moments, again and again. Whenever it dies,
+ * every file it was saving must hold one of the contents it saves, whole: never a mix, never cut short.
+ */
+class TestCrashSafety : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void killedWhileSavingLosesNothing();
+};
+
+namespace {
+
+constexpr int PhraseCount = 100000;
+constexpr int Kills = 200;
+
+QByteArray phraseFile(bool firstTwoSwapped)
+{
+    QByteArray bytes;
+    for (int i = 0; i < PhraseCount; ++i) {
+        const int n = firstTwoSwapped && i < 2 ? 1 - i : i;
+        bytes += u"第%1句：您好，请问有什么可以帮您？"_s.arg(n).toUtf8() + "\r\n";
+    }
+    return bytes;
+}
+
+QByteArray settingsFile(bool top, bool red)
+{
+    return "; kept as it is\r\n[Window]\r\nTop=7\r\n\r\n[Option]\r\nTop=" + QByteArray(top ? "1" : "0")
+        + "\r\nBkColor=" + QByteArray(red ? "255" : "0") + "\r\n[Other]\r\nx=1\r\n";
+}
+
+} // namespace
+
+void TestCrashSafety::killedWhileSavingLosesNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(u"data"_s));
+    const QString phrasesPath = dir.filePath(u"data/lv_1.txt"_s);
+    const QString settingsPath = dir.filePath(u"Lorvo.ini"_s);
+    const QByteArrayList phraseStates {phraseFile(false), phraseFile(true)};
+    const QByteArrayList settingsStates {settingsFile(false, false), settingsFile(true, false),
+                                         settingsFile(true, true), settingsFile(false, true)};
+    TestFiles::writeBytes(phrasesPath, phraseStates.first());
+    TestFiles::writeBytes(settingsPath, settingsStates.first());
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("random seed %u", seed);
+    QRandomGenerator random(seed);
+    int phraseChanges = 0;
+    int settingsChanges = 0;
+    QByteArray lastPhrases = phraseStates.first();
+    QByteArray lastSettings = settingsStates.first();
+
+    for (int kill = 0; kill < Kills; ++kill) {
+        QProcess driver;
+        driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        driver.start(QStringLiteral(SAVING_DRIVER), {dir.path()});
+        QVERIFY(driver.waitForStarted());
+        QVERIFY2(driver.waitForReadyRead(60000), "the driver never got ready");
+        QCOMPARE(driver.readLine().trimmed(), QByteArray("ready"));
+        // Not a timing check: the delay only scatters the kills over every stage of a save.
+        QTest::qSleep(int(random.bounded(1, 400)));
+        QCOMPARE(driver.state(), QProcess::Running);
+        driver.kill();
+        QVERIFY(driver.waitForFinished());
+
+        const QByteArray phrases = TestFiles::readBytes(phrasesPath);
+        const QByteArray settings = TestFiles::readBytes(settingsPath);
+        QVERIFY2(phraseStates.contains(phrases),
+                 qPrintable(u"kill %1: the phrase file holds %2 bytes that are no saved state"_s.arg(kill).arg(phrases.size())));
+        QVERIFY2(settingsStates.contains(settings),
+                 qPrintable(u"kill %1: the settings file is no saved state: %2"_s.arg(kill).arg(QString::fromUtf8(settings))));
+        phraseChanges += phrases != lastPhrases;
+        settingsChanges += settings != lastSettings;
+        lastPhrases = phrases;
+        lastSettings = settings;
+    }
+    qInfo("%d kills; the phrase file changed between kills %d times, the settings file %d times", Kills,
+          phraseChanges, settingsChanges);
+    // Kills that always came before the first save would prove nothing.
+    QVERIFY(phraseChanges > Kills / 10);
+    QVERIFY(settingsChanges > Kills / 10);
+}
+
+QTEST_GUILESS_MAIN(TestCrashSafety)
+#include "TestCrashSafety.moc"
