@@ -22,6 +22,10 @@ void PhraseListModel::load(QByteArray fileBytes)
     m_phrases.reserve(lines.size());
     for (const QByteArrayView line : lines)
         m_phrases.append(QByteArray::fromRawData(line.data(), line.size()));
+    // An odd byte at the end of a UTF-16 file is half a character. Completed, it keeps the line
+    // ends written after it on whole characters, so the file reads back as the same phrases.
+    if (m_codec.isUtf16() && !m_phrases.isEmpty() && m_phrases.back().size() % 2 != 0)
+        m_phrases.back() = phrase(int(m_phrases.size()) - 1).append('\0');
     endResetModel();
 }
 

@@ -83,6 +83,13 @@ void TestCrashSafety::killedWhileSavingLosesNothing()
                  qPrintable(u"kill %1: the phrase file holds %2 bytes that are no saved state"_s.arg(kill).arg(phrases.size())));
         QVERIFY2(settingsStates.contains(settings),
                  qPrintable(u"kill %1: the settings file is no saved state: %2"_s.arg(kill).arg(QString::fromUtf8(settings))));
+        // A save cut short leaves its unfinished new file behind; clear them so the disk does not fill up.
+        for (const QString &folder : {dir.path(), dir.filePath(u"data"_s)}) {
+            for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+                if (file.fileName() != u"lv_1.txt"_s && file.fileName() != u"Lorvo.ini"_s)
+                    QVERIFY(QFile::remove(file.filePath()));
+            }
+        }
         phraseChanges += phrases != lastPhrases;
         settingsChanges += settings != lastSettings;
         lastPhrases = phrases;
