@@ -74,6 +74,12 @@ void TestPhraseFile::readAndWriteBack_data()
     QTest::newRow("LF then CR is two line ends")
         << QByteArray("ab\n\rcd") << QByteArrayList {"ab", "", "cd"} << QStringList {u"ab"_s, {}, u"cd"_s}
         << utf8 << QByteArray("ab\r\n\r\ncd\r\n");
+    QTest::newRow("CR then CR LF is two line ends")
+        << QByteArray("ab\r\r\ncd") << QByteArrayList {"ab", "", "cd"} << QStringList {u"ab"_s, {}, u"cd"_s}
+        << utf8 << QByteArray("ab\r\n\r\ncd\r\n");
+    QTest::newRow("all three line ends in one file")
+        << QByteArray("a\rb\nc\r\nd\n") << QByteArrayList {"a", "b", "c", "d"}
+        << QStringList {u"a"_s, u"b"_s, u"c"_s, u"d"_s} << utf8 << QByteArray("a\r\nb\r\nc\r\nd\r\n");
     QTest::newRow("last line without a line end")
         << QByteArray("ab\r\ncd") << QByteArrayList {"ab", "cd"} << QStringList {u"ab"_s, u"cd"_s} << utf8
         << QByteArray("ab\r\ncd\r\n");

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace PhraseFile {
@@ -15,11 +18,12 @@ namespace {
 constexpr char16_t CR = u'\r';
 constexpr char16_t LF = u'\n';
 
-// Splits on code units of `unitSize` bytes, read by `unitAt`; the last unit may be incomplete.
-template<typename UnitAt>
-QList<QByteArrayView> splitUnits(QByteArrayView bytes, qsizetype start, qsizetype unitSize, UnitAt unitAt)
+// Hands each line to `onLine` as its start and length. The lines are made of code units of
+// `unitSize` bytes, read by `unitAt`; the last unit may be incomplete.
+template<typename UnitAt, typename OnLine>
+void forEachLineOfUnits(QByteArrayView bytes, qsizetype start, qsizetype unitSize, UnitAt unitAt,
+                        OnLine onLine)
 {
-    QList<QByteArrayView> phrases;
     qsizetype lineStart = start;
     qsizetype i = start;
     while (i + unitSize <= bytes.size()) {
@@ -28,32 +32,76 @@ QList<QByteArrayView> splitUnits(QByteArrayView bytes, qsizetype start, qsizetyp
             i += unitSize;
             continue;
         }
-        phrases.append(bytes.sliced(lineStart, i - lineStart));
+        onLine(lineStart, i - lineStart);
         i += unitSize;
         if (unit == CR && i + unitSize <= bytes.size() && unitAt(i) == LF)
             i += unitSize;
         lineStart = i;
     }
     if (lineStart < bytes.size())
-        phrases.append(bytes.sliced(lineStart));
-    return phrases;
+        onLine(lineStart, bytes.size() - lineStart);
 }
 
-} // namespace
+// The position of the next `byte` from `from` on, or the end.
+qsizetype nextByte(QByteArrayView bytes, char byte, qsizetype from)
+{
+    if (from >= bytes.size())
+        return bytes.size();
+    const void *found = std::memchr(bytes.data() + from, byte, size_t(bytes.size() - from));
+    return found ? static_cast<const char *>(found) - bytes.data() : bytes.size();
+}
 
-QList<QByteArrayView> split(QByteArrayView bytes, PhraseCodec codec)
+// The same for single-byte units. memchr skips to the next CR or LF many times faster than a loop
+// over every byte: long files are read at start-up, where it shows.
+template<typename OnLine>
+void forEachLineOfBytes(QByteArrayView bytes, OnLine onLine)
+{
+    qsizetype lineStart = 0;
+    qsizetype nextCr = -1;
+    qsizetype nextLf = -1;
+    while (lineStart < bytes.size()) {
+        if (nextCr < lineStart)
+            nextCr = nextByte(bytes, '\r', lineStart);
+        if (nextLf < lineStart)
+            nextLf = nextByte(bytes, '\n', lineStart);
+        const qsizetype lineEnd = std::min(nextCr, nextLf);
+        onLine(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + (lineEnd == nextCr && nextLf == lineEnd + 1 ? 2 : 1);
+    }
+}
+
+template<typename OnLine>
+void forEachLine(QByteArrayView bytes, PhraseCodec codec, OnLine onLine)
 {
     const auto byteAt = [&bytes](qsizetype i) { return static_cast<uchar>(bytes[i]); };
     switch (codec.encoding()) {
     case PhraseCodec::Utf16LE:
-        return splitUnits(bytes, codec.fileMark().size(), 2,
-                          [&](qsizetype i) { return char16_t(byteAt(i) | byteAt(i + 1) << 8); });
+        return forEachLineOfUnits(bytes, codec.fileMark().size(), 2,
+                                  [&](qsizetype i) { return char16_t(byteAt(i) | byteAt(i + 1) << 8); },
+                                  onLine);
     case PhraseCodec::Utf16BE:
-        return splitUnits(bytes, codec.fileMark().size(), 2,
-                          [&](qsizetype i) { return char16_t(byteAt(i) << 8 | byteAt(i + 1)); });
+        return forEachLineOfUnits(bytes, codec.fileMark().size(), 2,
+                                  [&](qsizetype i) { return char16_t(byteAt(i) << 8 | byteAt(i + 1)); },
+                                  onLine);
     default:
-        return splitUnits(bytes, 0, 1, [&](qsizetype i) { return char16_t(byteAt(i)); });
+        return forEachLineOfBytes(bytes, onLine);
     }
+}
+
+} // namespace
+
+QList<QByteArray> split(QByteArrayView bytes, PhraseCodec codec)
+{
+    // Counted first so that the list takes just the room it needs: grown line by line, it could
+    // take up to twice that, which a list of a hundred thousand phrases would feel.
+    qsizetype count = 0;
+    forEachLine(bytes, codec, [&count](qsizetype, qsizetype) { ++count; });
+    QList<QByteArray> phrases;
+    phrases.reserve(count);
+    forEachLine(bytes, codec, [&](qsizetype start, qsizetype length) {
+        phrases.append(QByteArray::fromRawData(bytes.data() + start, length));
+    });
+    return phrases;
 }
 
 QByteArray join(const QList<QByteArray> &phrases, PhraseCodec codec)

@@ -15,8 +15,8 @@
  */
 namespace PhraseFile {
 
-/** The phrases of a file's bytes, as views into those bytes. */
-QList<QByteArrayView> split(QByteArrayView bytes, PhraseCodec codec);
+/** The phrases of a file's bytes, as slices that share those bytes' memory (QByteArray::fromRawData). */
+QList<QByteArray> split(QByteArrayView bytes, PhraseCodec codec);
 QByteArray join(const QList<QByteArray> &phrases, PhraseCodec codec);
 
 /** The file's bytes, or nothing when there is no file (a folder counts as none). */

@@ -18,10 +18,7 @@ void PhraseListModel::load(QByteArray fileBytes)
     m_phrases.clear();
     m_fileBytes = std::move(fileBytes);
     m_codec = PhraseCodec::detect(m_fileBytes);
-    const QList<QByteArrayView> lines = PhraseFile::split(m_fileBytes, m_codec);
-    m_phrases.reserve(lines.size());
-    for (const QByteArrayView line : lines)
-        m_phrases.append(QByteArray::fromRawData(line.data(), line.size()));
+    m_phrases = PhraseFile::split(m_fileBytes, m_codec);
     // An odd byte at the end of a UTF-16 file is half a character. Completed, it keeps the line
     // ends written after it on whole characters, so the file reads back as the same phrases.
     if (m_codec.isUtf16() && !m_phrases.isEmpty() && m_phrases.back().size() % 2 != 0)
