@@ -461,6 +461,11 @@ void TestIniFile::writeRejectsWhatWouldNotReadBack_data()
     QTest::newRow("blank around a key") << QByteArray("Option") << QByteArray("Top ") << QByteArray("1");
     QTest::newRow("blank around a section") << QByteArray("\tOption") << QByteArray("Top") << QByteArray("1");
     QTest::newRow("] in a section") << QByteArray("Opt]ion") << QByteArray("Top") << QByteArray("1");
+    QTest::newRow("blank around a value") << QByteArray("Option") << QByteArray("Top") << QByteArray(" 1");
+    QTest::newRow("value in double quotes") << QByteArray("Option") << QByteArray("Top") << QByteArray("\"1\"");
+    QTest::newRow("value in single quotes") << QByteArray("Option") << QByteArray("Top") << QByteArray("''");
+    QTest::newRow("value longer than a read takes") << QByteArray("Option") << QByteArray("Top")
+                                                    << QByteArray(2048, '1');
 }
 
 void TestIniFile::writeRejectsWhatWouldNotReadBack()

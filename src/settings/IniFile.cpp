@@ -174,7 +174,10 @@ bool canStore(QByteArrayView section, QByteArrayView key, QByteArrayView value)
         return false;
     if (hasOuterBlanks(section) || section.contains(']'))
         return false;
-    return !hasOuterBlanks(key) && !key.contains('=') && !key.startsWith(';') && !key.startsWith('[');
+    if (hasOuterBlanks(key) || key.contains('=') || key.startsWith(';') || key.startsWith('['))
+        return false;
+    // Reading drops the blanks and the quotes around a value and cuts it to the read buffer.
+    return !hasOuterBlanks(value) && unquoted(value).size() == value.size() && value.size() < ValueBufferSize;
 }
 
 } // namespace
