@@ -120,6 +120,15 @@ void TestPhraseFile::readAndWriteBack_data()
     QTest::newRow("UTF-16 mark alone is an empty list that keeps its mark")
         << QByteArray("\xFF\xFE") << QByteArrayList {} << QStringList {} << int(PhraseCodec::Utf16LE)
         << QByteArray("\xFF\xFE");
+    QTest::newRow("UTF-16 cut after its last byte is completed with a zero byte")
+        << QByteArray("\xFE\xFF") + be(u"ab\r\n") + 'N' << QByteArrayList {be(u"ab"), be(u"\u4E00")}
+        << QStringList {u"ab"_s, u"\u4E00"_s} << int(PhraseCodec::Utf16BE) << QByteArray("\xFE\xFF") + be(u"ab\r\n\u4E00\r\n");
+    QTest::newRow("UTF-16 cut inside its last CR LF")
+        << QByteArray("\xFF\xFE") + le(u"ab\r") + '\n' << QByteArrayList {le(u"ab")} << QStringList {u"ab"_s}
+        << int(PhraseCodec::Utf16LE) << QByteArray("\xFF\xFE") + le(u"ab\r\n");
+    QTest::newRow("UTF-16 cut inside its last CR")
+        << QByteArray("\xFF\xFE") + le(u"ab") + '\r' << QByteArrayList {le(u"ab")} << QStringList {u"ab"_s}
+        << int(PhraseCodec::Utf16LE) << QByteArray("\xFF\xFE") + le(u"ab\r\n");
     QTest::newRow("NUL bytes stay inside their phrase")
         << QByteArray("a\0b\r\n\0\r\n", 8) << QByteArrayList {QByteArray("a\0b", 3), QByteArray(1, '\0')}
         << QStringList {QStringView(u"a\0b", 3).toString(), QString(QChar(0))} << utf8 << QByteArray("a\0b\r\n\0\r\n", 8);

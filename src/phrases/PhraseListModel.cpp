@@ -18,11 +18,13 @@ void PhraseListModel::load(QByteArray fileBytes)
     m_phrases.clear();
     m_fileBytes = std::move(fileBytes);
     m_codec = PhraseCodec::detect(m_fileBytes);
-    m_phrases = PhraseFile::split(m_fileBytes, m_codec);
     // An odd byte at the end of a UTF-16 file is half a character. Completed, it keeps the line
     // ends written after it on whole characters, so the file reads back as the same phrases.
-    if (m_codec.isUtf16() && !m_phrases.isEmpty() && m_phrases.back().size() % 2 != 0)
-        m_phrases.back() = phrase(int(m_phrases.size()) - 1).append('\0');
+    // Completed before the split: in a file cut off inside its last line end, the half character
+    // is that line end, and would be a line end inside a phrase after it.
+    if (m_codec.isUtf16() && m_fileBytes.size() % 2 != 0)
+        m_fileBytes.append('\0');
+    m_phrases = PhraseFile::split(m_fileBytes, m_codec);
     endResetModel();
 }
 
