@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever building and running Mevra needs and is not there yet.
-# With --test, also what the test suite needs (a virtual X server, a window manager, X tools).
+# With --test, also what the test suite needs (a virtual X server, a window manager, X tools);
+# with --fuzz, the compiler and run-time of the fuzz targets (clang with libFuzzer).
 set -euo pipefail
 
 packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools fonts-noto-cjk)
-if [ "${1:-}" = "--test" ]; then
-    packages+=(xvfb xauth openbox wmctrl xdotool xclip x11-utils python3)
-fi
+case "${1:-}" in
+--test) packages+=(xvfb xauth openbox wmctrl xdotool xclip x11-utils python3) ;;
+--fuzz) packages+=(clang libclang-rt-dev) ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
