@@ -50,6 +50,19 @@ void setSwatchColor(QWidget *swatch, const QColor &color)
     swatch->setPalette(colors);
 }
 
+// Errors are reported where they arise, and the program goes on: an exception must not unwind
+// through the toolkit's frames, which are built without exception support and would be left
+// half-updated, leaking what they hold.
+template<typename Work>
+void reportingErrors(Work work)
+{
+    try {
+        work();
+    } catch (...) {
+        LorvoApplication::reportCurrentException();
+    }
+}
+
 } // namespace
 
 static void initResources()
@@ -73,18 +86,22 @@ TLorvoForm::TLorvoForm(const QString &executableDir, QWidget *parent)
         list->setModel(new PhraseListModel(this));
         connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this, list](const QItemSelection &selected, const QItemSelection &deselected) {
-                    ListSelectionChanged(list, selected, deselected);
+                    reportingErrors([&] { ListSelectionChanged(list, selected, deselected); });
                 });
-        connect(list, &PhraseListView::editEnded, this,
-                [this, list](int row, const QString &text) { EditedListView(list, row, text); });
+        connect(list, &PhraseListView::editEnded, this, [this, list](int row, const QString &text) {
+            reportingErrors([&] { EditedListView(list, row, text); });
+        });
     }
-    connect(ui->SpeedButton1, &QToolButton::clicked, this, &TLorvoForm::SpeedButton1Click);
-    connect(ui->SpeedButton4, &QToolButton::clicked, this, &TLorvoForm::SpeedButton4Click);
-    connect(ui->SpeedButton3, &QToolButton::clicked, this, &TLorvoForm::SpeedButton3Click);
-    connect(ui->SpeedButton2, &QToolButton::clicked, this, &TLorvoForm::SpeedButton2Click);
-    connect(ui->SpeedButton6, &QToolButton::clicked, this, &TLorvoForm::SpeedButton6Click);
-    connect(ui->SpeedButton7, &QToolButton::clicked, this, &TLorvoForm::SpeedButton7Click);
-    connect(ui->SpeedButton5, &QToolButton::clicked, this, &TLorvoForm::SpeedButton5Click);
+    const std::pair<QToolButton *, void (TLorvoForm::*)()> buttons[] {
+        {ui->SpeedButton1, &TLorvoForm::SpeedButton1Click}, {ui->SpeedButton4, &TLorvoForm::SpeedButton4Click},
+        {ui->SpeedButton3, &TLorvoForm::SpeedButton3Click}, {ui->SpeedButton2, &TLorvoForm::SpeedButton2Click},
+        {ui->SpeedButton6, &TLorvoForm::SpeedButton6Click}, {ui->SpeedButton7, &TLorvoForm::SpeedButton7Click},
+        {ui->SpeedButton5, &TLorvoForm::SpeedButton5Click},
+    };
+    for (const auto &[button, handler] : buttons) {
+        connect(button, &QToolButton::clicked, this,
+                [this, handler = handler] { reportingErrors([&] { (this->*handler)(); }); });
+    }
     // Also when the settings set the box: switching the window's style follows its state, however it changed.
     connect(ui->CheckBox1, &QCheckBox::toggled, this, &TLorvoForm::CheckBox1Click);
     connect(ui->UpDown1, &QSpinBox::valueChanged, this, &TLorvoForm::UpDown1Click);

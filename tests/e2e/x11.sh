@@ -15,6 +15,10 @@ trap e2e_cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    if [ -s "$E2E_WORK/app.log" ]; then
+        echo "--- what the program printed:" >&2
+        cat "$E2E_WORK/app.log" >&2
+    fi
     exit 1
 }
 
