@@ -1,3 +1,4 @@
+#include "ListTexts.h"
 #include "LorvoApplication.h"
 #include "MessageBoxCatcher.h"
 #include "PhraseListModel.h"
@@ -58,7 +59,7 @@ private:
     void showPage(int page) const;
     void selectRows(int n, const Rows &rows) const;
     Rows selectedRows(int n) const;
-    QStringList texts(int n) const;
+    QStringList texts(int n) const { return listTexts(list(n)); }
     QPoint rowCentre(int n, int row) const;
 
     static QString clipboardText() { return QGuiApplication::clipboard()->text(); }
@@ -139,14 +140,6 @@ Rows TestCommands::selectedRows(int n) const
         rows.append(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
-}
-
-QStringList TestCommands::texts(int n) const
-{
-    QStringList texts;
-    for (int row = 0; row < model(n)->rowCount(); ++row)
-        texts << model(n)->text(row);
-    return texts;
 }
 
 QPoint TestCommands::rowCentre(int n, int row) const

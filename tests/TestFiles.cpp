@@ -68,4 +68,15 @@ bool limitFileSize(qint64 bytes)
 #endif
 }
 
+QByteArray utf16(QStringView text, bool littleEndian)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes.append(littleEndian ? low : high).append(littleEndian ? high : low);
+    }
+    return bytes;
+}
+
 } // namespace TestFiles

@@ -7,6 +7,9 @@
 namespace TestFiles {
 
 void writeBytes(const QString &path, const QByteArray &bytes);
+
+/** The text as UTF-16 code units, without a byte-order mark. */
+QByteArray utf16(QStringView text, bool littleEndian);
 QByteArray readBytes(const QString &path);
 
 /**

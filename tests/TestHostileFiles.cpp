@@ -77,17 +77,6 @@ QByteArray manySections(int count)
     return bytes + Settings;
 }
 
-QByteArray utf16(QStringView text, bool littleEndian)
-{
-    QByteArray bytes;
-    for (const QChar c : text) {
-        const char high = char(c.unicode() >> 8);
-        const char low = char(c.unicode() & 0xFF);
-        bytes.append(littleEndian ? low : high).append(littleEndian ? high : low);
-    }
-    return bytes;
-}
-
 QList<QByteArray> phrasesOf(const QByteArray &file)
 {
     PhraseListModel model;
@@ -149,12 +138,12 @@ void TestHostileFiles::hostileFile_data()
     QTest::addColumn<QByteArray>("settingsAfter"); // null: the settings file stays as it was
 
     const QString cannotCreate = u"Cannot create file %1."_s;
-    const QByteArray utf16Text = utf16(u"你好\r\n世界\r\n", true);
+    const QByteArray utf16Text = TestFiles::utf16(u"你好\r\n世界\r\n", true);
 
     QTest::newRow("random binary") << PhrasesPath << u"bytes"_s << randomBytes(65536, 7) << QString() << QString() << QByteArray();
     QTest::newRow("NUL bytes") << PhrasesPath << u"bytes"_s << QByteArray("a\0b\r\n\0\r\n\0\0", 10) << QString() << QString() << QByteArray();
     QTest::newRow("UTF-16 LE with mark") << PhrasesPath << u"bytes"_s << "\xFF\xFE" + utf16Text << QString() << QString() << QByteArray();
-    QTest::newRow("UTF-16 BE with mark") << PhrasesPath << u"bytes"_s << "\xFE\xFF" + utf16(u"你好\r\n世界\r\n", false) << QString() << QString() << QByteArray();
+    QTest::newRow("UTF-16 BE with mark") << PhrasesPath << u"bytes"_s << "\xFE\xFF" + TestFiles::utf16(u"你好\r\n世界\r\n", false) << QString() << QString() << QByteArray();
     QTest::newRow("UTF-16 without mark") << PhrasesPath << u"bytes"_s << utf16Text << QString() << QString() << QByteArray();
     QTest::newRow("UTF-16 with mark, odd length") << PhrasesPath << u"bytes"_s << "\xFF\xFE" + utf16Text + "x" << QString() << QString() << QByteArray();
     QTest::newRow("invalid UTF-8") << PhrasesPath << u"bytes"_s << QByteArray("\xC3\x28\r\n\xE2\x82\r\n\xF0\x28\x8C\xBC\r\n") << QString() << QString() << QByteArray();

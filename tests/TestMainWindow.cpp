@@ -1,3 +1,4 @@
+#include "ListTexts.h"
 #include "LorvoApplication.h"
 #include "LorvoError.h"
 #include "MessageBoxCatcher.h"
@@ -55,19 +56,10 @@ private:
     {
         return form->findChild<PhraseListView *>(u"ListView%1"_s.arg(n));
     }
-    static QStringList texts(QWidget *form, int n);
+    static QStringList texts(QWidget *form, int n) { return listTexts(listView(form, n)); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
-
-QStringList TestMainWindow::texts(QWidget *form, int n)
-{
-    const auto *model = static_cast<const PhraseListModel *>(listView(form, n)->model());
-    QStringList texts;
-    for (int row = 0; row < model->rowCount(); ++row)
-        texts << model->text(row);
-    return texts;
-}
 
 void TestMainWindow::init()
 {

@@ -35,19 +35,8 @@ private:
 
 namespace {
 
-QByteArray utf16(QStringView text, bool littleEndian)
-{
-    QByteArray bytes;
-    for (const QChar c : text) {
-        const char high = char(c.unicode() >> 8);
-        const char low = char(c.unicode() & 0xFF);
-        bytes.append(littleEndian ? low : high).append(littleEndian ? high : low);
-    }
-    return bytes;
-}
-
-QByteArray le(QStringView text) { return utf16(text, true); }
-QByteArray be(QStringView text) { return utf16(text, false); }
+QByteArray le(QStringView text) { return TestFiles::utf16(text, true); }
+QByteArray be(QStringView text) { return TestFiles::utf16(text, false); }
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "ListTexts.h"
 #include "LorvoApplication.h"
 #include "MessageBoxCatcher.h"
 #include "PhraseListModel.h"
@@ -84,7 +85,7 @@ private:
     template<typename T>
     T *control(const QString &name) const { return m_form->findChild<T *>(name); }
     PhraseListView *list(int n) const { return control<PhraseListView>(u"ListView%1"_s.arg(n)); }
-    QStringList texts(int n) const;
+    QStringList texts(int n) const { return listTexts(list(n)); }
     void clickSwatch(const QString &name) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -131,15 +132,6 @@ void TestSettingsPage::makeForm()
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     control<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(8);
-}
-
-QStringList TestSettingsPage::texts(int n) const
-{
-    const auto *model = static_cast<const PhraseListModel *>(list(n)->model());
-    QStringList texts;
-    for (int row = 0; row < model->rowCount(); ++row)
-        texts << model->text(row);
-    return texts;
 }
 
 void TestSettingsPage::clickSwatch(const QString &name) const
