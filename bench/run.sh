@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs every benchmark against the programs built in the given folder and prints the results as
+# the table of the README's "Performance" section. Needs hyperfine and python3.
+#   bench/run.sh BUILD/bench
+set -euo pipefail
+bin=$(cd "${1:?usage: bench/run.sh BUILD/bench}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+results="$bin/results"
+mkdir -p "$results"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+
+echo "Writing phrase files..." >&2
+sizes="$results/sizes.tsv"
+: >"$sizes"
+for encoding in utf8 gb18030; do
+    for phrases in 0 100 10000 100000; do
+        printf '%s\t%s\t%s\n' "$encoding" "$phrases" \
+            "$("$bin/make_phrase_folder" "$work/$encoding-$phrases" "$phrases" "$encoding")" >>"$sizes"
+    done
+done
+
+echo "Start-up, whole processes..." >&2
+startup=(-n "startup/empty" "'$bin/startup_driver' '$work/utf8-0'")
+for encoding in utf8 gb18030; do
+    for phrases in 100 10000 100000; do
+        startup+=(-n "startup/$encoding/$phrases" "'$bin/startup_driver' '$work/$encoding-$phrases'")
+    done
+done
+startup+=(-n "read/empty" "'$bin/read_files_driver' '$work/utf8-0'")
+for encoding in utf8 gb18030; do
+    startup+=(-n "read/$encoding/100000" "'$bin/read_files_driver' '$work/$encoding-100000'")
+done
+hyperfine -N --style basic --warmup 2 --min-runs 10 --export-json "$results/startup.json" "${startup[@]}" >&2
+
+echo "Peak memory..." >&2
+memory="$results/memory.tsv"
+: >"$memory"
+for folder in utf8-0 utf8-100000 gb18030-100000; do
+    for run in 1 2 3; do
+        printf '%s\t%s\n' "$folder" "$("$bin/startup_driver" "$work/$folder" --peak-memory 2>/dev/null)" >>"$memory"
+    done
+done
+
+echo "Commands, scrolling and resizing..." >&2
+"$bin/command_benchmarks" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$results/commands.json" --benchmark_out_format=json >&2
+
+python3 "$here/report.py" "$results"
