@@ -17,6 +17,7 @@ if [ ${#missing[@]} -ne 0 ]; then
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DLORVO_BENCHMARKS=ON
-cmake --build build-bench --parallel 2
+# The build's messages go with the progress to standard error: standard output is the tables.
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DLORVO_BENCHMARKS=ON >&2
+cmake --build build-bench --parallel 2 >&2
 bench/run.sh build-bench/bench
