@@ -6,11 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
-cmake --build build-test --parallel 2
+cmake --build build-test --parallel "$(nproc)"
 ctest --test-dir build-test --output-on-failure --parallel 2
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DLORVO_SANITIZE=ON
-cmake --build build-asan --parallel 2
+cmake --build build-asan --parallel "$(nproc)"
 # The checkers write their reports here (see cmake/Sanitizers.cmake): the end-to-end tests keep
 # no output of the program they drive.
 reports=build-asan/sanitizer-reports
