@@ -3,8 +3,6 @@
 #include "LorvoError.h"
 #include "WholeFile.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -123,22 +121,17 @@ QByteArray join(const QList<QByteArray> &phrases, PhraseCodec codec)
 
 std::optional<QByteArray> read(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
+    WholeFile::Contents contents = WholeFile::load(path);
+    switch (contents.kind) {
+    case WholeFile::Contents::File:
+        return std::move(contents.bytes);
+    case WholeFile::Contents::Missing:
+    case WholeFile::Contents::Folder:
         return std::nullopt;
-
-    const auto cannotOpen = [&path] { return LorvoError(u"Cannot open file %1"_s.arg(path)); };
-    // Only plain files: a pipe or a device in its place would block or never end.
-    if (!info.isFile())
-        throw cannotOpen();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw cannotOpen();
-    QByteArray bytes = file.readAll();
-    // Half a file shown as the whole would be written back over the rest at the next change.
-    if (file.error() != QFileDevice::NoError)
-        throw cannotOpen();
-    return bytes;
+    case WholeFile::Contents::Unreadable:
+        break;
+    }
+    throw LorvoError(u"Cannot open file %1"_s.arg(path));
 }
 
 void write(const QString &path, QByteArrayView bytes)

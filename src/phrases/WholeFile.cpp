@@ -1,8 +1,32 @@
 #include "WholeFile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
+#include <utility>
+
 namespace WholeFile {
+
+Contents load(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {Contents::Missing, {}};
+    if (info.isDir())
+        return {Contents::Folder, {}};
+    // Only plain files: a pipe or a device in its place would block or never end.
+    if (!info.isFile())
+        return {Contents::Unreadable, {}};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {Contents::Unreadable, {}};
+    QByteArray bytes = file.readAll();
+    // Half a file taken for the whole would be written back over the rest at the next save.
+    if (file.error() != QFileDevice::NoError)
+        return {Contents::Unreadable, {}};
+    return {Contents::File, std::move(bytes)};
+}
 
 SaveResult save(const QString &path, QByteArrayView bytes)
 {

@@ -3,7 +3,6 @@
 #include "LorvoError.h"
 #include "WholeFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -276,17 +275,10 @@ std::optional<int> IniFile::parseInteger(QByteArrayView text)
 
 std::optional<QByteArray> IniFile::readBytes() const
 {
-    const QFileInfo info(m_path);
-    if (!info.exists())
+    WholeFile::Contents contents = WholeFile::load(m_path);
+    if (contents.kind == WholeFile::Contents::Missing)
         return QByteArray();
-    // Only plain files: a pipe in its place would block, a folder or a socket cannot be read.
-    if (!info.isFile())
+    if (contents.kind != WholeFile::Contents::File)
         return std::nullopt;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return std::move(contents.bytes);
 }
