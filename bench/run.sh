@@ -48,3 +48,10 @@ echo "Commands, scrolling and resizing..." >&2
     --benchmark_out="$results/commands.json" --benchmark_out_format=json >&2
 
 python3 "$here/report.py" "$results"
+
+echo "A phrase of 10 MB..." >&2
+echo
+echo "**A phrase of 10 MB** (median of 3 repetitions of 20):"
+echo
+"$bin/long_phrase_benchmarks" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
+    awk '/_median/ {printf "- %s: %s %s\n", $1, $2, $3}'

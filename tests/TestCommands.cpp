@@ -22,6 +22,10 @@ using namespace Qt::StringLiterals;
 
 using Rows = QList<int>;
 
+namespace {
+constexpr int CopyKey = -1;
+}
+
 /**
  * The commands of the button row and the list events, on the real window. The phrase files are
  * written with LF line ends: a save rewrites them with CR LF, so any save at all shows in the bytes.
@@ -127,10 +131,12 @@ void TestCommands::showPage(int page) const
 
 void TestCommands::selectRows(int n, const Rows &rows) const
 {
-    QItemSelection selection;
-    for (int row : rows)
-        selection.select(model(n)->index(row), model(n)->index(row));
-    list(n)->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // As a person does: a click on the first row, Ctrl+click on the others. A click makes its row
+    // current as well as selected, and the list reacts to the current row as well.
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QTest::mouseClick(list(n)->viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                          rowCentre(n, rows.at(i)));
+    }
 }
 
 Rows TestCommands::selectedRows(int n) const
@@ -150,8 +156,9 @@ QPoint TestCommands::rowCentre(int n, int row) const
 void TestCommands::commands_data()
 {
     QTest::addColumn<int>("page");
-    QTest::addColumn<int>("buttonNumber");
-    QTest::addColumn<Rows>("selected");
+    QTest::addColumn<int>("buttonNumber"); // or CopyKey: the platform's copy key in the list
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<Rows>("selected"); // clicked in this order, Ctrl+click after the first
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("phrases"); // the list afterwards; the same as before: no save
     QTest::addColumn<Rows>("selectedAfter");
@@ -163,44 +170,51 @@ void TestCommands::commands_data()
     const QString t = u"新的一句"_s;
     const QString moveNotice = u"○请选择需要移动的行"_s;
 
-    QTest::newRow("copy") << 2 << copy << Rows {1} << t << Phrases << Rows {1} << t << u"二"_s << QString();
-    QTest::newRow("copy an empty phrase") << 2 << copy << Rows {2} << t << Phrases << Rows {2} << t << QString() << QString();
-    QTest::newRow("copy, first selected of several") << 1 << copy << Rows {3, 1} << t << Phrases << Rows {1, 3} << t << u"二"_s << QString();
-    QTest::newRow("copy without selection") << 2 << copy << Rows {} << t << Phrases << Rows {} << t << QString() << moveNotice;
+    QTest::newRow("copy") << 2 << copy << 1 << Rows {1} << t << Phrases << Rows {1} << t << u"二"_s << QString();
+    QTest::newRow("copy an empty phrase") << 2 << copy << 1 << Rows {2} << t << Phrases << Rows {2} << t << QString() << QString();
+    QTest::newRow("copy, first selected of several") << 1 << copy << 1 << Rows {3, 1} << t << Phrases << Rows {1, 3} << t << u"二"_s << QString();
+    QTest::newRow("copy key") << 1 << CopyKey << 1 << Rows {1, 3} << t << Phrases << Rows {1, 3} << t << u"二"_s << QString();
+    QTest::newRow("copy key, focus moved off the selection") << 1 << CopyKey << 1 << Rows {1} << t << Phrases << Rows {1} << t << u"二"_s << QString();
+    QTest::newRow("copy key without selection") << 2 << CopyKey << 1 << Rows {} << t << Phrases << Rows {} << t << QString() << moveNotice;
+    QTest::newRow("copy without selection") << 2 << copy << 1 << Rows {} << t << Phrases << Rows {} << t << QString() << moveNotice;
 
-    QTest::newRow("add") << 2 << add << Rows {1} << t << (Phrases + QStringList {t}) << Rows {1} << t << Sentinel << QString();
-    QTest::newRow("add without selection") << 2 << add << Rows {} << t << (Phrases + QStringList {t}) << Rows {} << t << Sentinel << QString();
-    QTest::newRow("add an empty text") << 2 << add << Rows {} << QString() << (Phrases + QStringList {QString()}) << Rows {} << QString() << Sentinel << QString();
-    QTest::newRow("add a phrase already there") << 7 << add << Rows {} << u"一"_s << (Phrases + QStringList {u"一"_s}) << Rows {} << u"一"_s << Sentinel << QString();
+    QTest::newRow("add") << 2 << add << 1 << Rows {1} << t << (Phrases + QStringList {t}) << Rows {1} << t << Sentinel << QString();
+    QTest::newRow("add without selection") << 2 << add << 1 << Rows {} << t << (Phrases + QStringList {t}) << Rows {} << t << Sentinel << QString();
+    QTest::newRow("add an empty text") << 2 << add << 1 << Rows {} << QString() << (Phrases + QStringList {QString()}) << Rows {} << QString() << Sentinel << QString();
+    QTest::newRow("add a phrase already there") << 7 << add << 1 << Rows {} << u"一"_s << (Phrases + QStringList {u"一"_s}) << Rows {} << u"一"_s << Sentinel << QString();
 
-    QTest::newRow("insert at the top") << 2 << insert << Rows {0} << t << (QStringList {t} + Phrases) << Rows {1} << t << Sentinel << QString();
-    QTest::newRow("insert before the last") << 3 << insert << Rows {4} << t << QStringList {u"一"_s, u"二"_s, QString(), u"四"_s, t, u"五"_s} << Rows {5} << t << Sentinel << QString();
-    QTest::newRow("insert before the first selected") << 1 << insert << Rows {3, 1} << t << QStringList {u"一"_s, t, u"二"_s, QString(), u"四"_s, u"五"_s} << Rows {2, 4} << t << Sentinel << QString();
-    QTest::newRow("insert an empty text") << 2 << insert << Rows {1} << QString() << QStringList {u"一"_s, QString(), u"二"_s, QString(), u"四"_s, u"五"_s} << Rows {2} << QString() << Sentinel << QString();
-    QTest::newRow("insert without selection") << 2 << insert << Rows {} << t << Phrases << Rows {} << t << Sentinel << u"○请选择需要插入的行"_s;
+    QTest::newRow("insert at the top") << 2 << insert << 1 << Rows {0} << t << (QStringList {t} + Phrases) << Rows {1} << t << Sentinel << QString();
+    QTest::newRow("insert before the last") << 3 << insert << 1 << Rows {4} << t << QStringList {u"一"_s, u"二"_s, QString(), u"四"_s, t, u"五"_s} << Rows {5} << t << Sentinel << QString();
+    QTest::newRow("insert before the first selected") << 1 << insert << 1 << Rows {3, 1} << t << QStringList {u"一"_s, t, u"二"_s, QString(), u"四"_s, u"五"_s} << Rows {2, 4} << t << Sentinel << QString();
+    QTest::newRow("insert an empty text") << 2 << insert << 1 << Rows {1} << QString() << QStringList {u"一"_s, QString(), u"二"_s, QString(), u"四"_s, u"五"_s} << Rows {2} << QString() << Sentinel << QString();
+    QTest::newRow("insert without selection") << 2 << insert << 1 << Rows {} << t << Phrases << Rows {} << t << Sentinel << u"○请选择需要插入的行"_s;
 
-    QTest::newRow("delete") << 2 << remove << Rows {3} << t << QStringList {u"一"_s, u"二"_s, QString(), u"五"_s} << Rows {} << t << Sentinel << QString();
-    QTest::newRow("delete the last") << 5 << remove << Rows {4} << t << QStringList {u"一"_s, u"二"_s, QString(), u"四"_s} << Rows {} << t << Sentinel << QString();
-    QTest::newRow("delete several, scattered") << 1 << remove << Rows {0, 2, 4} << t << QStringList {u"二"_s, u"四"_s} << Rows {} << t << Sentinel << QString();
-    QTest::newRow("delete several, together") << 7 << remove << Rows {1, 2, 3} << t << QStringList {u"一"_s, u"五"_s} << Rows {} << t << Sentinel << QString();
-    QTest::newRow("delete all") << 1 << remove << Rows {0, 1, 2, 3, 4} << t << QStringList() << Rows {} << t << Sentinel << QString();
-    QTest::newRow("delete without selection") << 2 << remove << Rows {} << t << Phrases << Rows {} << t << Sentinel << u"○请选择需要删除的行"_s;
+    QTest::newRow("delete") << 2 << remove << 1 << Rows {3} << t << QStringList {u"一"_s, u"二"_s, QString(), u"五"_s} << Rows {} << t << Sentinel << QString();
+    QTest::newRow("delete the last") << 5 << remove << 1 << Rows {4} << t << QStringList {u"一"_s, u"二"_s, QString(), u"四"_s} << Rows {} << t << Sentinel << QString();
+    QTest::newRow("delete several, scattered") << 1 << remove << 1 << Rows {0, 2, 4} << t << QStringList {u"二"_s, u"四"_s} << Rows {} << t << Sentinel << QString();
+    QTest::newRow("delete several, together") << 7 << remove << 1 << Rows {1, 2, 3} << t << QStringList {u"一"_s, u"五"_s} << Rows {} << t << Sentinel << QString();
+    QTest::newRow("delete all") << 1 << remove << 1 << Rows {0, 1, 2, 3, 4} << t << QStringList() << Rows {} << t << Sentinel << QString();
+    QTest::newRow("delete, then delete again") << 2 << remove << 2 << Rows {0} << t << QStringList {u"二"_s, QString(), u"四"_s, u"五"_s} << Rows {} << t << Sentinel << u"○请选择需要删除的行"_s;
+    QTest::newRow("delete the last, then again") << 4 << remove << 2 << Rows {4} << t << QStringList {u"一"_s, u"二"_s, QString(), u"四"_s} << Rows {} << t << Sentinel << u"○请选择需要删除的行"_s;
+    QTest::newRow("delete scattered, then again") << 1 << remove << 2 << Rows {4, 0, 2} << t << QStringList {u"二"_s, u"四"_s} << Rows {} << t << Sentinel << u"○请选择需要删除的行"_s;
+    QTest::newRow("delete together, then again") << 7 << remove << 2 << Rows {3, 2, 1} << t << QStringList {u"一"_s, u"五"_s} << Rows {} << t << Sentinel << u"○请选择需要删除的行"_s;
+    QTest::newRow("delete without selection") << 2 << remove << 1 << Rows {} << t << Phrases << Rows {} << t << Sentinel << u"○请选择需要删除的行"_s;
 
-    QTest::newRow("up") << 2 << up << Rows {3} << t << QStringList {u"一"_s, u"二"_s, u"四"_s, QString(), u"五"_s} << Rows {2} << u"四"_s << u"四"_s << QString();
-    QTest::newRow("up from the top") << 2 << up << Rows {0} << t << Phrases << Rows {0} << t << Sentinel << QString();
-    QTest::newRow("up in a list of several") << 1 << up << Rows {1, 3} << t << QStringList {u"二"_s, u"一"_s, QString(), u"四"_s, u"五"_s} << Rows {0} << u"二"_s << u"二"_s << QString();
-    QTest::newRow("up without selection") << 2 << up << Rows {} << t << Phrases << Rows {} << t << Sentinel << moveNotice;
+    QTest::newRow("up") << 2 << up << 1 << Rows {3} << t << QStringList {u"一"_s, u"二"_s, u"四"_s, QString(), u"五"_s} << Rows {2} << u"四"_s << u"四"_s << QString();
+    QTest::newRow("up from the top") << 2 << up << 1 << Rows {0} << t << Phrases << Rows {0} << t << Sentinel << QString();
+    QTest::newRow("up in a list of several") << 1 << up << 1 << Rows {1, 3} << t << QStringList {u"二"_s, u"一"_s, QString(), u"四"_s, u"五"_s} << Rows {0} << u"二"_s << u"二"_s << QString();
+    QTest::newRow("up without selection") << 2 << up << 1 << Rows {} << t << Phrases << Rows {} << t << Sentinel << moveNotice;
 
-    QTest::newRow("down") << 2 << down << Rows {1} << t << QStringList {u"一"_s, QString(), u"二"_s, u"四"_s, u"五"_s} << Rows {2} << u"二"_s << u"二"_s << QString();
-    QTest::newRow("down an empty phrase") << 6 << down << Rows {2} << t << QStringList {u"一"_s, u"二"_s, u"四"_s, QString(), u"五"_s} << Rows {3} << QString() << QString() << QString();
-    QTest::newRow("down from the bottom") << 2 << down << Rows {4} << t << Phrases << Rows {4} << t << Sentinel << QString();
-    QTest::newRow("down in a list of several") << 7 << down << Rows {0, 3} << t << QStringList {u"二"_s, u"一"_s, QString(), u"四"_s, u"五"_s} << Rows {1} << u"一"_s << u"一"_s << QString();
-    QTest::newRow("down without selection") << 2 << down << Rows {} << t << Phrases << Rows {} << t << Sentinel << moveNotice;
+    QTest::newRow("down") << 2 << down << 1 << Rows {1} << t << QStringList {u"一"_s, QString(), u"二"_s, u"四"_s, u"五"_s} << Rows {2} << u"二"_s << u"二"_s << QString();
+    QTest::newRow("down an empty phrase") << 6 << down << 1 << Rows {2} << t << QStringList {u"一"_s, u"二"_s, u"四"_s, QString(), u"五"_s} << Rows {3} << QString() << QString() << QString();
+    QTest::newRow("down from the bottom") << 2 << down << 1 << Rows {4} << t << Phrases << Rows {4} << t << Sentinel << QString();
+    QTest::newRow("down in a list of several") << 7 << down << 1 << Rows {0, 3} << t << QStringList {u"二"_s, u"一"_s, QString(), u"四"_s, u"五"_s} << Rows {1} << u"一"_s << u"一"_s << QString();
+    QTest::newRow("down without selection") << 2 << down << 1 << Rows {} << t << Phrases << Rows {} << t << Sentinel << moveNotice;
 
     for (int page : {0, 8}) {
         for (int number : {copy, add, insert, remove, up, down}) {
             QTest::addRow("button %d on page %d", number, page)
-                << page << number << Rows {1} << t << Phrases << Rows {1} << t << Sentinel << QString();
+                << page << number << 1 << Rows {1} << t << Phrases << Rows {1} << t << Sentinel << QString();
         }
     }
 }
@@ -209,6 +223,7 @@ void TestCommands::commands()
 {
     QFETCH(int, page);
     QFETCH(int, buttonNumber);
+    QFETCH(int, clicks);
     QFETCH(Rows, selected);
     QFETCH(QString, typed);
     QFETCH(QStringList, phrases);
@@ -220,12 +235,25 @@ void TestCommands::commands()
     makeForm();
     // Outside the category pages the commands must leave category 2 alone, selection and all.
     const int n = page >= 1 && page <= 7 ? page : 2;
-    showPage(page);
+    showPage(n);
     selectRows(n, selected);
+    if (buttonNumber == CopyKey && selected.size() == 1) {
+        // Ctrl+Down moves the keyboard focus without selecting: the focused row is not the phrase.
+        QTest::keyClick(list(n), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(list(n)->currentIndex().row(), selected.first() + 1);
+    }
+    showPage(page);
     edit1()->setText(typed);
     QGuiApplication::clipboard()->setText(Sentinel);
 
-    QTest::mouseClick(button(buttonNumber), Qt::LeftButton);
+    for (int click = 0; click < clicks; ++click) {
+        if (buttonNumber == CopyKey) {
+            list(n)->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(button(buttonNumber), Qt::LeftButton);
+        }
+    }
 
     QCOMPARE(texts(n), phrases);
     QCOMPARE(TestFiles::readBytes(listPath(n)), phrases == Phrases ? lfFile(Phrases) : savedFile(phrases));

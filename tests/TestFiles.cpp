@@ -53,6 +53,25 @@ bool makeUnopenable(const QString &path)
 #endif
 }
 
+bool makeUnreadableFile(const QString &path)
+{
+#ifdef Q_OS_LINUX
+    if (!QFile::link(QStringLiteral("/proc/self/clear_refs"), path))
+        return false;
+    QFile file(path);
+    const bool readable
+        = file.open(QIODevice::ReadOnly) && (file.readAll(), file.error() == QFileDevice::NoError);
+    if (readable || !QFileInfo(path).isFile()) {
+        QFile::remove(path);
+        return false;
+    }
+    return true;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
 bool limitFileSize(qint64 bytes)
 {
 #ifdef Q_OS_UNIX

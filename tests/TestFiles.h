@@ -18,6 +18,12 @@ QByteArray readBytes(const QString &path);
  */
 bool makeUnopenable(const QString &path);
 
+/**
+ * Puts a regular file at `path` whose reading fails, root included: a link to a file of the
+ * kernel's that takes writes only. Returns false where that is not possible.
+ */
+bool makeUnreadableFile(const QString &path);
+
 /** Lets the process write files of at most `bytes` bytes, as a full disk would; 0 lifts the limit. */
 bool limitFileSize(qint64 bytes);
 

@@ -2,16 +2,19 @@
 #include "LorvoError.h"
 #include "MessageBoxCatcher.h"
 #include "PhraseFile.h"
+#include "PhraseLineEdit.h"
 #include "PhraseListModel.h"
 #include "PhraseListView.h"
 #include "TestFiles.h"
 #include "frmLorvo.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +38,8 @@ private Q_SLOTS:
     void init();
     void hostileFile_data();
     void hostileFile();
+    void longPhraseStaysWhole_data();
+    void longPhraseStaysWhole();
 
 private:
     QString path(const QString &relative) const { return QDir::toNativeSeparators(m_dir->filePath(relative)); }
@@ -252,6 +257,71 @@ void TestHostileFiles::hostileFile()
         before.erase(m_dir->filePath(SettingsPath));
     }
     QVERIFY(after == before);
+}
+
+void TestHostileFiles::longPhraseStaysWhole_data()
+{
+    QTest::addColumn<QByteArray>("phrase"); // the bytes of the phrase between two short ones
+    QTest::addColumn<bool>("legacy"); // the file in the legacy code page, else UTF-8
+
+    const QString chinese = u"您好，请问有什么可以帮您？"_s;
+    QString fortyThousand;
+    while (fortyThousand.size() < 40000)
+        fortyThousand += chinese;
+    QByteArray tenMegabytes;
+    while (tenMegabytes.size() < (10 << 20))
+        tenMegabytes += chinese.toUtf8();
+
+    QTest::newRow("40,000 characters") << fortyThousand.toUtf8() << false;
+    QTest::newRow("40,000 characters, legacy") << QByteArray(QStringEncoder("GB18030").encode(fortyThousand)) << true;
+    QTest::newRow("10 MB of Chinese") << tenMegabytes << false;
+    QTest::newRow("10 MB of Latin letters") << QByteArray(10 << 20, 'x') << false;
+    QTest::newRow("bytes that are no text") << QByteArray("\x81\x30\xFF") << true;
+}
+
+// Selected, edited in place without typing, added from the edit box: the phrase stays whole, byte
+// for byte where nothing was typed.
+void TestHostileFiles::longPhraseStaysWhole()
+{
+    QFETCH(QByteArray, phrase);
+    QFETCH(bool, legacy);
+    const QByteArray first = legacy ? QByteArray("\xC4\xE3") : u"你"_s.toUtf8();
+    const QByteArray file = first + "\r\n" + phrase + "\r\n" + first + "\r\n";
+    TestFiles::writeBytes(path(PhrasesPath), file);
+
+    MessageBoxCatcher catcher;
+    TLorvoForm form(m_dir->path());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.findChild<QTabWidget *>(u"PageControl1"_s)->setCurrentIndex(3);
+    auto *list = form.findChild<PhraseListView *>(u"ListView3"_s);
+    auto *model = static_cast<PhraseListModel *>(list->model());
+    QCOMPARE(model->phrase(1), phrase);
+    const QString whole = model->text(1);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(1)).center());
+    auto *edit1 = form.findChild<PhraseLineEdit *>(u"Edit1"_s);
+    QCOMPARE(edit1->phrase(), whole);
+    QCOMPARE(QGuiApplication::clipboard()->text(), whole);
+
+    for (const QString &typed : {QString(), u"x"_s}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor && editor->parent() == list->viewport());
+        if (!typed.isEmpty() && !editor->isReadOnly())
+            continue; // a phrase shown whole takes what is typed, which is the in-place edit's own test
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(QApplication::focusWidget() == list);
+        QVERIFY(TestFiles::readBytes(path(PhrasesPath)) == file);
+    }
+
+    QTest::mouseClick(form.findChild<QToolButton *>(u"SpeedButton4"_s), Qt::LeftButton);
+    QCOMPARE(model->rowCount(), 4);
+    QVERIFY(model->text(3) == whole);
+    if (!phrase.contains('\xFF'))
+        QVERIFY(TestFiles::readBytes(path(PhrasesPath)) == file + phrase + "\r\n");
+    QCOMPARE(catcher.texts(), QStringList());
 }
 
 int main(int argc, char *argv[])

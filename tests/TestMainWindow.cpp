@@ -74,7 +74,7 @@ void TestMainWindow::namedControls_data()
     QTest::addColumn<QString>("className");
     const QList<std::pair<QString, QString>> controls {
         {u"Panel1"_s, u"QFrame"_s},         {u"Panel2"_s, u"QFrame"_s},         {u"Panel3"_s, u"QFrame"_s},
-        {u"Panel4"_s, u"QFrame"_s},         {u"Panel5"_s, u"QFrame"_s},         {u"Edit1"_s, u"QLineEdit"_s},
+        {u"Panel4"_s, u"QFrame"_s},         {u"Panel5"_s, u"QFrame"_s},         {u"Edit1"_s, u"PhraseLineEdit"_s},
         {u"Edit2"_s, u"QLineEdit"_s},       {u"Memo1"_s, u"QPlainTextEdit"_s},  {u"GroupBox1"_s, u"QGroupBox"_s},
         {u"Label1"_s, u"QLabel"_s},         {u"Label2"_s, u"QLabel"_s},         {u"Label7"_s, u"QLabel"_s},
         {u"CheckBox1"_s, u"QCheckBox"_s},   {u"UpDown1"_s, u"QSpinBox"_s},      {u"PageControl1"_s, u"QTabWidget"_s},

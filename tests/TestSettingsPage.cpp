@@ -73,6 +73,7 @@ private Q_SLOTS:
     void cancelledColourDialogChangesNothing();
     void customColoursLastOneRun();
     void settingsWriteFailsAtShutdown();
+    void unreadableSettingsFileCountsAsPresent();
     void linkOpensThePublishersSite();
     void hiddenRowsAreWired();
 
@@ -297,6 +298,21 @@ void TestSettingsPage::settingsWriteFailsAtShutdown()
     QCOMPARE(report.icon, QMessageBox::Critical);
     QCOMPARE(report.title, LorvoApplication::titleFor(QApplication::applicationFilePath()));
     QCOMPARE(TestFiles::readBytes(settingsPath()), original);
+}
+
+void TestSettingsPage::unreadableSettingsFileCountsAsPresent()
+{
+    if (!TestFiles::makeUnreadableFile(settingsPath()))
+        QSKIP("no way to make an unreadable regular file here");
+    makeForm();
+    QVERIFY(control<QCheckBox>(u"CheckBox1"_s)->isChecked());
+    QVERIFY(m_form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(listColor(list(1)), QColor(0xC0, 0xC0, 0xC0));
+    QCOMPARE(m_catcher->texts(), QStringList());
+
+    m_form.reset();
+    QCOMPARE(m_catcher->texts(), QStringList {u"Unable to write to "_s + settingsPath() + u'.'});
+    QVERIFY(QFileInfo(settingsPath()).isSymLink());
 }
 
 void TestSettingsPage::linkOpensThePublishersSite()

@@ -7,6 +7,13 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Even, so that a UTF-16 phrase is cut between code units; a character cut in two is left out.
+constexpr qsizetype DisplayedBytes = 4096;
+
+} // namespace
+
 PhraseListModel::PhraseListModel(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -53,8 +60,16 @@ QVariant PhraseListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
+    if (role == Qt::EditRole)
         return text(index.row());
+    if (role == Qt::DisplayRole) {
+        // A row shows a few hundred characters at most; laying out all of a phrase of megabytes
+        // at every repaint would freeze the window.
+        const QByteArray &bytes = m_phrases.at(index.row());
+        if (bytes.size() > DisplayedBytes)
+            return m_codec.decode(QByteArrayView(bytes).first(DisplayedBytes)) + u'…';
+        return m_codec.decode(bytes);
+    }
     return {};
 }
 
@@ -82,10 +97,16 @@ QByteArray PhraseListModel::encodeLine(const QByteArrayView oldPhrase, QString t
 
 bool PhraseListModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (role != Qt::EditRole
+        || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return false;
     QByteArray &bytes = m_phrases[index.row()];
-    bytes = encodeLine(bytes, value.toString());
+    const QString text = value.toString();
+    // An edit that ends with the text unchanged keeps the bytes: bytes that are no valid text in
+    // the file's encoding would not survive being shown and encoded again.
+    if (text == m_codec.decode(bytes))
+        return true;
+    bytes = encodeLine(bytes, text);
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }

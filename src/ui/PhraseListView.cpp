@@ -1,18 +1,19 @@
 #include "PhraseListView.h"
 
+#include "PhraseLineEdit.h"
+
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 /** Hands the text of an ended edit to the list instead of writing it into the model. */
-class PhraseEditDelegate : public QStyledItemDelegate
-{
+class PhraseEditDelegate : public QStyledItemDelegate {
 public:
     explicit PhraseEditDelegate(PhraseListView *list)
         : QStyledItemDelegate(list)
@@ -20,12 +21,27 @@ public:
     {
     }
 
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *editor = new PhraseLineEdit(parent);
+        editor->setFrame(false);
+        return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *line = static_cast<PhraseLineEdit *>(editor);
+        line->setPhrase(index.data(Qt::EditRole).toString());
+        // Typing into the shown beginning of a phrase too long to show would cut off the rest.
+        line->setReadOnly(line->isPhraseCut());
+    }
+
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
     {
         // Reported only once the editor has closed: an error shown while it is still open
         // would take its focus and end the same edit a second time.
         m_list->m_editedIndex = index;
-        m_list->m_editedText = static_cast<QLineEdit *>(editor)->text();
+        m_list->m_editedText = static_cast<PhraseLineEdit *>(editor)->phrase();
     }
 
 private:
@@ -60,6 +76,28 @@ PhraseListView::PhraseListView(QWidget *parent)
     setItemDelegate(new PhraseEditDelegate(this));
 }
 
+void PhraseListView::keyPressEvent(QKeyEvent *event)
+{
+    // The toolkit would copy the row that has the keyboard focus, which need not be the selected
+    // phrase the copy button copies.
+    if (event == QKeySequence::Copy) {
+        Q_EMIT copyRequested();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void PhraseListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    // When the current row goes, the toolkit makes a neighbour current, and in a list of one
+    // selected row that selects it: it would be copied and be the target of the next delete.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() >= start && current.row() <= end)
+        selectionModel()->clearCurrentIndex();
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 void PhraseListView::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
@@ -82,7 +120,7 @@ void PhraseListView::setModel(QAbstractItemModel *newModel)
         return;
     // Deleting scattered rows resets the model; the user should still see the same part of the list.
     connect(newModel, &QAbstractItemModel::modelAboutToBeReset, this,
-            [this] { m_scrollBeforeReset = verticalScrollBar()->value(); });
+        [this] { m_scrollBeforeReset = verticalScrollBar()->value(); });
     connect(newModel, &QAbstractItemModel::modelReset, this, [this] {
         doItemsLayout();
         verticalScrollBar()->setValue(m_scrollBeforeReset);
@@ -103,6 +141,7 @@ void PhraseListView::setBackgroundColor(const QColor &color)
     colors.setColor(QPalette::Base, color);
     // An item view paints with the inactive colours while it lacks the focus.
     colors.setColor(QPalette::Inactive, QPalette::Highlight, color);
-    colors.setColor(QPalette::Inactive, QPalette::HighlightedText, colors.color(QPalette::Active, QPalette::Text));
+    colors.setColor(
+        QPalette::Inactive, QPalette::HighlightedText, colors.color(QPalette::Active, QPalette::Text));
     setPalette(colors);
 }

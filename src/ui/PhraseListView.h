@@ -7,8 +7,7 @@
  * A category's list in report style: one column that spans the width, whole rows selected,
  * phrases edited in place by a click on the selected row or F2.
  */
-class PhraseListView : public QTableView
-{
+class PhraseListView : public QTableView {
     Q_OBJECT
 
 public:
@@ -25,9 +24,13 @@ Q_SIGNALS:
      * The list leaves storing the text to whoever handles this, once the editor has closed.
      */
     void editEnded(int row, const QString &text);
+    /** The platform's copy key was pressed in the list. */
+    void copyRequested();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
 
 protected Q_SLOTS:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;

@@ -91,6 +91,7 @@ TLorvoForm::TLorvoForm(const QString &executableDir, QWidget *parent)
         connect(list, &PhraseListView::editEnded, this, [this, list](int row, const QString &text) {
             reportingErrors([&] { EditedListView(list, row, text); });
         });
+        connect(list, &PhraseListView::copyRequested, this, [this] { reportingErrors([&] { SpeedButton1Click(); }); });
     }
     const std::pair<QToolButton *, void (TLorvoForm::*)()> buttons[] {
         {ui->SpeedButton1, &TLorvoForm::SpeedButton1Click}, {ui->SpeedButton4, &TLorvoForm::SpeedButton4Click},
@@ -241,7 +242,7 @@ void TLorvoForm::SelectListView(PhraseListView *Sender, int Item, bool Selected)
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     const QString caption = ModelOf(CategoryOf(Sender))->text(SelectedRow(Sender));
-    ui->Edit1->setText(caption);
+    ui->Edit1->setPhrase(caption);
     if (!caption.isEmpty())
         clipboard->setText(caption);
 }
@@ -417,7 +418,7 @@ void TLorvoForm::CopyLine(int n)
 
 void TLorvoForm::AddLine(int n)
 {
-    ModelOf(n)->appendText(ui->Edit1->text());
+    ModelOf(n)->appendText(ui->Edit1->phrase());
     SaveList(n);
 }
 
@@ -428,7 +429,7 @@ void TLorvoForm::InsertLine(int n)
         ShowNotice(u"○请选择需要插入的行"_s);
         return;
     }
-    ModelOf(n)->insertText(row, ui->Edit1->text());
+    ModelOf(n)->insertText(row, ui->Edit1->phrase());
     SaveList(n);
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The built program driven from outside with keyboard and mouse: a selected phrase reaches the
-# clipboard of the whole display, and an in-place edit ended with Enter rewrites that file only.
+# clipboard of the whole display, an in-place edit ended with Enter rewrites that file only, and
+# a double click on the delete button deletes one phrase, not its neighbour too.
 source "$(dirname "$0")/x11.sh"
 [ $# -eq 1 ] || fail "usage: editing.sh <built program folder>"
 start_x
@@ -51,6 +52,21 @@ for n in 2 3 4 5 6 7; do
     cmp -s "$app/data/lv_$n.txt" "$original/lv_$n.txt" || fail "lv_$n.txt changed"
 done
 echo "ok: in-place edit written to lv_1.txt, the other files untouched"
+
+# A double click on 删除 in 问候语, one phrase selected: the first click deletes it, the second
+# finds nothing selected and says so; the neighbour is neither selected, copied nor deleted.
+xdotool key ctrl+Tab
+xdotool mousemove --window "$window" 200 68 click 1
+greeting=$(line 1 "$original/lv_2.txt")
+wait_for '[ "$(clipboard)" = "$greeting" ]'
+read -r height < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/HEIGHT/ {print $2}')
+xdotool mousemove --window "$window" 259 $((height - 20)) click --repeat 2 --delay 150 1
+notice=$(wait_window "Mevra")
+xdotool windowactivate --sync "$notice" key Return
+tail -n +2 "$original/lv_2.txt" >"$expected"
+wait_for 'cmp -s "$app/data/lv_2.txt" "$expected"'
+[ "$(clipboard)" = "$greeting" ] || fail "the clipboard changed to: $(clipboard)"
+echo "ok: a double click on 删除 deleted one phrase and then asked for a selection"
 
 wmctrl -i -c "$window"
 wait_exit
