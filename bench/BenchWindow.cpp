@@ -4,6 +4,7 @@
 #include "PhraseListView.h"
 #include "frmLorvo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -58,6 +59,14 @@ void BenchWindow::selectRows(const QList<int> &rows) const
         selection.select(model()->index(row), model()->index(row));
     list()->selectionModel()->select(selection,
                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void BenchWindow::undo() const
+{
+    for (QAction *action : m_form->actions()) {
+        if (action->shortcuts().contains(QKeySequence(QKeySequence::Undo)))
+            action->trigger();
+    }
 }
 
 void BenchWindow::reloadGenerated() const

@@ -31,6 +31,8 @@ public:
     /** Clicks SpeedButton`number` of the button row. */
     void click(int number) const;
     void selectRows(const QList<int> &rows) const;
+    /** Ctrl+Z: undoes the last change. */
+    void undo() const;
 
     /** The first category's file as generated, and what loading it again puts back. */
     const QByteArray &generatedBytes() const { return m_generatedBytes; }

@@ -6,6 +6,7 @@
 #include "PhraseFile.h"
 #include "PhraseListModel.h"
 #include "PhraseListView.h"
+#include "TrackedFile.h"
 #include "frmLorvo.h"
 
 #include <QDir>
@@ -150,6 +151,38 @@ void deleteScattered(benchmark::State &state, BenchWindow &window)
     }
 }
 
+// Every phrase of the list, selected together and deleted; the deletion undone unless it is the one timed.
+void deleteAll(benchmark::State &state, BenchWindow &window, bool timeTheUndo)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.list()->selectAll();
+        BenchWindow::settle();
+        if (!timeTheUndo)
+            state.ResumeTiming();
+        window.click(DeleteButton);
+        BenchWindow::settle();
+        if (timeTheUndo)
+            state.ResumeTiming();
+        else
+            state.PauseTiming();
+        window.undo();
+        BenchWindow::settle();
+        if (!timeTheUndo)
+            state.ResumeTiming();
+    }
+}
+
+void deleteAll(benchmark::State &state, BenchWindow &window)
+{
+    deleteAll(state, window, false);
+}
+
+void undoDeleteAll(benchmark::State &state, BenchWindow &window)
+{
+    deleteAll(state, window, true);
+}
+
 void move(benchmark::State &state, BenchWindow &window, int button)
 {
     // The selection follows the phrase; putting it back each time keeps the work in the middle of the list.
@@ -253,6 +286,42 @@ void wholeFileSave(benchmark::State &state, BenchWindow &window)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+// The save every command ends with since files are watched: the same, checked first that no other
+// program changed the file since the last save (back to back, so the bytes are compared too).
+void trackedSave(benchmark::State &state, BenchWindow &window)
+{
+    const QByteArray &bytes = window.generatedBytes();
+    TrackedFile file(QDir(window.folder()).filePath(u"tracked-save.txt"_s));
+    for (auto _ : state) {
+        if (file.save(bytes) != WholeFile::SaveResult::Saved)
+            state.SkipWithError("not saved");
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+// From another program writing the list's file to the list showing it: the watcher's quiet time,
+// then reading the file again.
+void outsideChange(benchmark::State &state, BenchWindow &window)
+{
+    const QString path = QDir(window.folder()).filePath(u"data/lv_1.txt"_s);
+    const QByteArray generated = window.generatedBytes();
+    const QByteArray longer = "另一个程序写的\r\n" + generated;
+    bool useLonger = true;
+    for (auto _ : state) {
+        const QByteArray &bytes = useLonger ? longer : generated;
+        const int rows = window.model()->rowCount() + (useLonger ? 1 : -1);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            state.SkipWithError("cannot write");
+        file.close();
+        while (window.model()->rowCount() != rows)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        useLonger = !useLonger;
+    }
+    if (!useLonger)
+        window.reloadGenerated();
+}
+
 using Body = void (*)(benchmark::State &, BenchWindow &);
 
 // Other work on the machine only ever adds time: the fastest repetition is the command's own cost.
@@ -268,6 +337,8 @@ struct Benchmark
     // What writes a file waits for the disk, which the process's CPU time would leave out. The
     // rest is timed by CPU time, which other work on this small shared machine disturbs less.
     bool writes;
+    // Those that wait for the watcher's quiet time take a few iterations, not as many as fill half a second.
+    int iterations = 0;
 };
 
 void registerAll()
@@ -279,6 +350,8 @@ void registerAll()
         {"command/insert_at_top", insertAtTop, true},
         {"command/delete_row", deleteRow, true},
         {"command/delete_scattered", deleteScattered, true},
+        {"command/delete_all", deleteAll, true},
+        {"command/undo_delete_all", undoDeleteAll, true},
         {"command/move_up", moveUp, true},
         {"command/move_down", moveDown, true},
         {"command/edit_in_place", editInPlace, true},
@@ -287,10 +360,12 @@ void registerAll()
         {"reference/read_7_files", readFiles, false},
         {"reference/plain_write", writeFile, true},
         {"reference/whole_file_save", wholeFileSave, true},
+        {"reference/tracked_save", trackedSave, true},
+        {"view/outside_change", outsideChange, true, 4},
     };
     // The two lengths of list one right after the other, so that the same conditions meet both.
     for (const Encoding encoding : {Encoding::Utf8, Encoding::Gb18030}) {
-        for (const auto &[name, body, writes] : benchmarks) {
+        for (const auto &[name, body, writes, iterations] : benchmarks) {
             for (const int phrases : {100, 100'000}) {
                 const std::string fullName = std::string(name) + '/'
                                              + PhraseGenerator::nameOf(encoding).toStdString() + '/'
@@ -303,6 +378,8 @@ void registerAll()
                 registered->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
                 if (writes)
                     registered->UseRealTime();
+                if (iterations > 0)
+                    registered->Iterations(iterations);
             }
         }
     }

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -17,7 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct LongPhraseWindow {
+struct LongPhraseWindow
+{
     QTemporaryDir dir;
     std::unique_ptr<TLorvoForm> form;
     PhraseListView *list = nullptr;

@@ -308,8 +308,11 @@ void TestHostileFiles::longPhraseStaysWhole()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
         auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         QVERIFY(editor && editor->parent() == list->viewport());
-        if (!typed.isEmpty() && !editor->isReadOnly())
-            continue; // a phrase shown whole takes what is typed, which is the in-place edit's own test
+        if (!typed.isEmpty() && !editor->isReadOnly()) {
+            // A phrase shown whole takes what is typed, which is the in-place edit's own test.
+            QTest::keyClick(editor, Qt::Key_Escape);
+            continue;
+        }
         QTest::keyClicks(editor, typed);
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY(QApplication::focusWidget() == list);

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +20,10 @@ private Q_SLOTS:
     void readAndWriteBack();
     void modelIsConsistent();
     void editingKeepsUntouchedBytes();
+    void removedPhrasesGoBackWhereTheyWere_data();
+    void removedPhrasesGoBackWhereTheyWere();
+    void loadIfOther_data();
+    void loadIfOther();
     void newText_data();
     void newText();
     void readMissingOrFolder();
@@ -178,6 +183,57 @@ void TestPhraseFile::editingKeepsUntouchedBytes()
     model.removePhrases({0, 1, 2});
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.fileBytes(), QByteArray());
+}
+
+void TestPhraseFile::removedPhrasesGoBackWhereTheyWere_data()
+{
+    QTest::addColumn<QList<int>>("rows");
+    QTest::newRow("one") << QList<int> {3};
+    QTest::newRow("together") << QList<int> {2, 3, 4};
+    QTest::newRow("scattered") << QList<int> {0, 2, 5};
+    QTest::newRow("the first and the last") << QList<int> {0, 5};
+    QTest::newRow("all") << QList<int> {0, 1, 2, 3, 4, 5};
+}
+
+// What undoing a deletion does: the phrases taken out are put back at their rows, the same bytes.
+void TestPhraseFile::removedPhrasesGoBackWhereTheyWere()
+{
+    QFETCH(QList<int>, rows);
+    PhraseListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QByteArray file("a\xFF\r\nb\r\n\r\nd\r\ne\r\nf\r\n");
+    model.load(file);
+    const QList<QByteArray> removed = model.removePhrases(rows);
+    QCOMPARE(removed.size(), rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        QCOMPARE(removed.at(i), PhraseFile::split(file, model.codec()).at(rows.at(i)));
+    model.insertPhrases(rows, removed);
+    QCOMPARE(model.fileBytes(), file);
+}
+
+void TestPhraseFile::loadIfOther_data()
+{
+    QTest::addColumn<QByteArray>("other");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("the same bytes") << QByteArray("一\r\n二\r\n") << false;
+    QTest::newRow("other line ends, the same phrases") << QByteArray("一\n二") << false;
+    QTest::newRow("another phrase") << QByteArray("一\r\n三\r\n") << true;
+    QTest::newRow("one phrase more") << QByteArray("一\r\n二\r\n\r\n") << true;
+    QTest::newRow("the same text in another encoding") << QByteArray("\xD2\xBB\r\n\xB6\xFE\r\n") << true;
+}
+
+void TestPhraseFile::loadIfOther()
+{
+    QFETCH(QByteArray, other);
+    QFETCH(bool, taken);
+    PhraseListModel model;
+    model.load("一\r\n二\r\n");
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QCOMPARE(model.loadIfOther(other), taken);
+    QCOMPARE(reset.count(), taken ? 1 : 0);
+    PhraseListModel fresh;
+    fresh.load(other);
+    QCOMPARE(model.fileBytes(), taken ? fresh.fileBytes() : QByteArray("一\r\n二\r\n"));
 }
 
 void TestPhraseFile::newText_data()

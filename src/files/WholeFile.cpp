@@ -28,7 +28,7 @@ Contents load(const QString &path)
     return {Contents::File, std::move(bytes)};
 }
 
-SaveResult save(const QString &path, QByteArrayView bytes)
+SaveResult save(const QString &path, QByteArrayView bytes, const std::function<bool()> &mayReplace)
 {
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
@@ -39,6 +39,10 @@ SaveResult save(const QString &path, QByteArrayView bytes)
     if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return SaveResult::WriteFailed;
+    }
+    if (mayReplace && !mayReplace()) {
+        file.cancelWriting();
+        return SaveResult::Changed;
     }
     return file.commit() ? SaveResult::Saved : SaveResult::WriteFailed;
 }

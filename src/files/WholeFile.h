@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 /**
  * Reading a file as a whole, or nothing of it; replacing a file as a whole, so that a failed or
  * interrupted save leaves its old content.
@@ -21,12 +23,14 @@ struct Contents
 
 Contents load(const QString &path);
 
-enum class SaveResult { Saved, CannotCreate, WriteFailed };
+enum class SaveResult { Saved, CannotCreate, WriteFailed, Changed };
 
 /**
  * Writes `bytes` to a new file beside `path` that then takes its place. Where the folder allows
- * no new file but the file itself is writable, the file is written in place.
+ * no new file but the file itself is writable, the file is written in place. `mayReplace`, when
+ * given, is asked once the bytes are written, just before they take the old file's place; when it
+ * says no, the old file stays and the result is Changed.
  */
-SaveResult save(const QString &path, QByteArrayView bytes);
+SaveResult save(const QString &path, QByteArrayView bytes, const std::function<bool()> &mayReplace = {});
 
 } // namespace WholeFile

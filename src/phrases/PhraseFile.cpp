@@ -1,8 +1,6 @@
 #include "PhraseFile.h"
 
 #include "LorvoError.h"
-#include "WholeFile.h"
-
 
 #include <algorithm>
 #include <cstring>
@@ -121,7 +119,11 @@ QByteArray join(const QList<QByteArray> &phrases, PhraseCodec codec)
 
 std::optional<QByteArray> read(const QString &path)
 {
-    WholeFile::Contents contents = WholeFile::load(path);
+    return bytesOf(WholeFile::load(path), path);
+}
+
+std::optional<QByteArray> bytesOf(WholeFile::Contents contents, const QString &path)
+{
     switch (contents.kind) {
     case WholeFile::Contents::File:
         return std::move(contents.bytes);
@@ -136,8 +138,14 @@ std::optional<QByteArray> read(const QString &path)
 
 void write(const QString &path, QByteArrayView bytes)
 {
-    switch (WholeFile::save(path, bytes)) {
+    raiseIfFailed(WholeFile::save(path, bytes), path);
+}
+
+void raiseIfFailed(WholeFile::SaveResult result, const QString &path)
+{
+    switch (result) {
     case WholeFile::SaveResult::Saved:
+    case WholeFile::SaveResult::Changed:
         return;
     case WholeFile::SaveResult::CannotCreate:
         throw LorvoError(u"Cannot create file %1"_s.arg(path));

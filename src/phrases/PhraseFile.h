@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PhraseCodec.h"
+#include "WholeFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -21,8 +22,12 @@ QByteArray join(const QList<QByteArray> &phrases, PhraseCodec codec);
 
 /** The file's bytes, or nothing when there is no file (a folder counts as none). */
 std::optional<QByteArray> read(const QString &path);
+/** The same for what was read from `path`; throws LorvoError when it could not be read. */
+std::optional<QByteArray> bytesOf(WholeFile::Contents contents, const QString &path);
 
 /** Replaces the file as a whole: a failed or interrupted write leaves its old content. */
 void write(const QString &path, QByteArrayView bytes);
+/** Throws the LorvoError of a save of `path` that failed; Saved and Changed are no errors. */
+void raiseIfFailed(WholeFile::SaveResult result, const QString &path);
 
 } // namespace PhraseFile

@@ -19,19 +19,44 @@ PhraseListModel::PhraseListModel(QObject *parent)
 {
 }
 
-void PhraseListModel::load(QByteArray fileBytes)
+namespace {
+
+PhraseListModel::Parsed parse(QByteArray fileBytes)
 {
-    beginResetModel();
-    m_phrases.clear();
-    m_fileBytes = std::move(fileBytes);
-    m_codec = PhraseCodec::detect(m_fileBytes);
+    PhraseListModel::Parsed parsed {std::move(fileBytes), PhraseCodec(), {}};
+    parsed.codec = PhraseCodec::detect(parsed.bytes);
     // An odd byte at the end of a UTF-16 file is half a character. Completed, it keeps the line
     // ends written after it on whole characters, so the file reads back as the same phrases.
     // Completed before the split: in a file cut off inside its last line end, the half character
     // is that line end, and would be a line end inside a phrase after it.
-    if (m_codec.isUtf16() && m_fileBytes.size() % 2 != 0)
-        m_fileBytes.append('\0');
-    m_phrases = PhraseFile::split(m_fileBytes, m_codec);
+    if (parsed.codec.isUtf16() && parsed.bytes.size() % 2 != 0)
+        parsed.bytes.append('\0');
+    parsed.phrases = PhraseFile::split(parsed.bytes, parsed.codec);
+    return parsed;
+}
+
+} // namespace
+
+void PhraseListModel::load(QByteArray fileBytes)
+{
+    take(parse(std::move(fileBytes)));
+}
+
+bool PhraseListModel::loadIfOther(QByteArray fileBytes)
+{
+    Parsed parsed = parse(std::move(fileBytes));
+    if (parsed.codec == m_codec && parsed.phrases == m_phrases)
+        return false;
+    take(std::move(parsed));
+    return true;
+}
+
+void PhraseListModel::take(Parsed parsed)
+{
+    beginResetModel();
+    m_phrases = std::move(parsed.phrases);
+    m_fileBytes = std::move(parsed.bytes);
+    m_codec = parsed.codec;
     endResetModel();
 }
 
@@ -87,12 +112,12 @@ Qt::ItemFlags PhraseListModel::flags(const QModelIndex &index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
 }
 
-QByteArray PhraseListModel::encodeLine(const QByteArrayView oldPhrase, QString text) const
+QByteArray PhraseListModel::encodeText(QString text, QByteArrayView replacing) const
 {
     // A line break would split the phrase into several at the next start: the file would no
     // longer hold the list. Pasted text can bring them in; they become spaces.
     text.replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ');
-    return m_codec.encodeReplacing(oldPhrase, text);
+    return m_codec.encodeReplacing(replacing, text);
 }
 
 bool PhraseListModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -100,15 +125,19 @@ bool PhraseListModel::setData(const QModelIndex &index, const QVariant &value, i
     if (role != Qt::EditRole
         || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return false;
-    QByteArray &bytes = m_phrases[index.row()];
     const QString text = value.toString();
     // An edit that ends with the text unchanged keeps the bytes: bytes that are no valid text in
     // the file's encoding would not survive being shown and encoded again.
-    if (text == m_codec.decode(bytes))
-        return true;
-    bytes = encodeLine(bytes, text);
-    Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    if (text != this->text(index.row()))
+        replacePhrase(index.row(), encodeText(text, m_phrases.at(index.row())));
     return true;
+}
+
+QByteArray PhraseListModel::replacePhrase(int row, QByteArray bytes)
+{
+    std::swap(m_phrases[row], bytes);
+    Q_EMIT dataChanged(index(row), index(row), {Qt::DisplayRole, Qt::EditRole});
+    return bytes;
 }
 
 void PhraseListModel::appendText(const QString &text)
@@ -118,38 +147,71 @@ void PhraseListModel::appendText(const QString &text)
 
 void PhraseListModel::insertText(int row, const QString &text)
 {
-    Q_ASSERT(row >= 0 && row <= m_phrases.size());
-    beginInsertRows({}, row, row);
-    m_phrases.insert(row, encodeLine({}, text));
-    endInsertRows();
+    insertPhrases({row}, {encodeText(text)});
 }
 
-void PhraseListModel::removePhrases(QList<int> rows)
+void PhraseListModel::insertPhrases(const QList<int> &rows, const QList<QByteArray> &phrases)
 {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    Q_ASSERT(rows.size() == phrases.size() && std::is_sorted(rows.cbegin(), rows.cend()));
     if (rows.isEmpty())
         return;
-    Q_ASSERT(rows.front() >= 0 && rows.back() < m_phrases.size());
+    Q_ASSERT(rows.front() >= 0 && rows.back() < m_phrases.size() + rows.size());
 
     if (rows.back() - rows.front() + 1 == rows.size()) {
-        beginRemoveRows({}, rows.front(), rows.back());
-        m_phrases.remove(rows.front(), rows.size());
-        endRemoveRows();
+        beginInsertRows({}, rows.front(), rows.back());
+        m_phrases.insert(rows.front(), phrases.size(), QByteArray());
+        std::copy(phrases.cbegin(), phrases.cend(), m_phrases.begin() + rows.front());
+        endInsertRows();
         return;
     }
     // Rows scattered over a long list: one pass over it, not one shift of the rest per row.
     beginResetModel();
-    qsizetype kept = rows.front();
-    auto removed = rows.cbegin();
-    for (qsizetype row = rows.front(); row < m_phrases.size(); ++row) {
-        if (removed != rows.cend() && *removed == row)
-            ++removed;
+    QList<QByteArray> merged;
+    merged.reserve(m_phrases.size() + phrases.size());
+    auto kept = m_phrases.begin();
+    qsizetype inserted = 0;
+    for (qsizetype row = 0; row < m_phrases.size() + phrases.size(); ++row) {
+        if (inserted < rows.size() && rows.at(inserted) == row)
+            merged.append(phrases.at(inserted++));
         else
+            merged.append(std::move(*kept++));
+    }
+    m_phrases = std::move(merged);
+    endResetModel();
+}
+
+QList<QByteArray> PhraseListModel::removePhrases(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QList<QByteArray> removed;
+    if (rows.isEmpty())
+        return removed;
+    Q_ASSERT(rows.front() >= 0 && rows.back() < m_phrases.size());
+    removed.reserve(rows.size());
+
+    if (rows.back() - rows.front() + 1 == rows.size()) {
+        beginRemoveRows({}, rows.front(), rows.back());
+        removed.append(m_phrases.cbegin() + rows.front(), m_phrases.cbegin() + rows.back() + 1);
+        m_phrases.remove(rows.front(), rows.size());
+        endRemoveRows();
+        return removed;
+    }
+    // Rows scattered over a long list: one pass over it, not one shift of the rest per row.
+    beginResetModel();
+    qsizetype kept = rows.front();
+    auto next = rows.cbegin();
+    for (qsizetype row = rows.front(); row < m_phrases.size(); ++row) {
+        if (next != rows.cend() && *next == row) {
+            removed.append(std::move(m_phrases[row]));
+            ++next;
+        } else {
             m_phrases[kept++] = std::move(m_phrases[row]);
+        }
     }
     m_phrases.resize(kept);
     endResetModel();
+    return removed;
 }
 
 void PhraseListModel::swapPhrases(int row1, int row2)

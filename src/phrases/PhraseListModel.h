@@ -22,15 +22,39 @@ public:
     /** The list as a phrase file: unchanged phrases come back byte for byte. */
     QByteArray fileBytes() const;
 
+    /** The file's bytes as they were read, which the phrases not changed since are slices of. */
+    QByteArray fileBuffer() const { return m_fileBytes; }
+    /**
+     * Takes a phrase file's bytes as the whole list, unless they hold just the phrases the list
+     * has, in its encoding; returns whether it took them.
+     */
+    bool loadIfOther(QByteArray fileBytes);
+
     PhraseCodec codec() const { return m_codec; }
     QByteArray phrase(int row) const;
+    /** The phrase's bytes as the list holds them, without a copy; valid until the list changes. */
+    const QByteArray &phraseBytes(int row) const { return m_phrases.at(row); }
     QString text(int row) const;
 
-    /** New text is encoded in the list's encoding, with any line breaks in it turned into spaces. */
+    /**
+     * New text in the list's encoding, with any line breaks in it turned into spaces; replacing a
+     * phrase, it keeps the byte-order mark the phrase began with.
+     */
+    QByteArray encodeText(QString text, QByteArrayView replacing = {}) const;
     void appendText(const QString &text);
     void insertText(int row, const QString &text);
-    /** Removes the given rows, in any order, in one pass however many there are. */
-    void removePhrases(QList<int> rows);
+    /**
+     * Puts phrases into the list, each at its row in the list afterwards; `rows` ascending. In one
+     * pass however many there are.
+     */
+    void insertPhrases(const QList<int> &rows, const QList<QByteArray> &phrases);
+    /**
+     * Removes the given rows, in any order, in one pass however many there are; returns their
+     * phrases in row order.
+     */
+    QList<QByteArray> removePhrases(QList<int> rows);
+    /** Gives a row other bytes; returns the ones it had. */
+    QByteArray replacePhrase(int row, QByteArray bytes);
     /** Exchanges the phrases of two rows; the rows themselves stay where they are. */
     void swapPhrases(int row1, int row2);
 
@@ -40,8 +64,16 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
+    /** A phrase file's bytes split into phrases, before the list takes them. */
+    struct Parsed
+    {
+        QByteArray bytes;
+        PhraseCodec codec;
+        QList<QByteArray> phrases;
+    };
+
 private:
-    QByteArray encodeLine(QByteArrayView oldPhrase, QString text) const;
+    void take(Parsed parsed);
 
     // Phrases not changed since loading are slices of the file's bytes, not copies of them.
     QByteArray m_fileBytes;

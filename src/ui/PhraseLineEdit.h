@@ -8,7 +8,8 @@
  * shows only its beginning, followed by an ellipsis, while phrase() still gives all of it until
  * the user edits the text.
  */
-class PhraseLineEdit : public QLineEdit {
+class PhraseLineEdit : public QLineEdit
+{
     Q_OBJECT
 
 public:

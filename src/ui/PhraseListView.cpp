@@ -8,12 +8,15 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 /** Hands the text of an ended edit to the list instead of writing it into the model. */
-class PhraseEditDelegate : public QStyledItemDelegate {
+class PhraseEditDelegate : public QStyledItemDelegate
+{
 public:
     explicit PhraseEditDelegate(PhraseListView *list)
         : QStyledItemDelegate(list)
@@ -133,8 +136,43 @@ void PhraseListView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEdit
     const QPersistentModelIndex edited = std::exchange(m_editedIndex, {});
     if (edited.isValid())
         Q_EMIT editEnded(edited.row(), std::exchange(m_editedText, {}));
+    else
+        Q_EMIT editCancelled();
 }
 
+QList<int> PhraseListView::selectedRowNumbers() const
+{
+    QList<int> rows;
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void PhraseListView::selectRows(const QList<int> &rows)
+{
+    QItemSelection selection;
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype last = i;
+        while (last + 1 < rows.size() && rows.at(last + 1) == rows.at(last) + 1)
+            ++last;
+        selection.select(model()->index(rows.at(i), 0), model()->index(rows.at(last), 0));
+        i = last + 1;
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void PhraseListView::selectRowsAsClicked(const QList<int> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    const QModelIndex first = model()->index(rows.first(), 0);
+    selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    selectRows(rows);
+    scrollTo(first);
+}
 void PhraseListView::setBackgroundColor(const QColor &color)
 {
     QPalette colors = palette();

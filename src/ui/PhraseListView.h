@@ -7,7 +7,8 @@
  * A category's list in report style: one column that spans the width, whole rows selected,
  * phrases edited in place by a click on the selected row or F2.
  */
-class PhraseListView : public QTableView {
+class PhraseListView : public QTableView
+{
     Q_OBJECT
 
 public:
@@ -18,12 +19,23 @@ public:
 
     void setModel(QAbstractItemModel *model) override;
 
+    /** An in-place edit is open. */
+    bool isEditing() const { return state() == EditingState; }
+    /** The selected rows, ascending. */
+    QList<int> selectedRowNumbers() const;
+    /** Selects just these rows, ascending; the current row and the scrolling stay. */
+    void selectRows(const QList<int> &rows);
+    /** Selects the rows, ascending, as a click and Ctrl+clicks do: the first one current, and in sight. */
+    void selectRowsAsClicked(const QList<int> &rows);
+
 Q_SIGNALS:
     /**
      * An in-place edit of `row` ended with `text` (Enter or a click elsewhere; Escape cancels).
      * The list leaves storing the text to whoever handles this, once the editor has closed.
      */
     void editEnded(int row, const QString &text);
+    /** An in-place edit ended without a text to store (Escape, or the list changed under it). */
+    void editCancelled();
     /** The platform's copy key was pressed in the list. */
     void copyRequested();
 

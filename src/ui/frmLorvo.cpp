@@ -1,17 +1,25 @@
 #include "frmLorvo.h"
 
+#include "CategoryFile.h"
+#include "DeletePhrasesCommand.h"
+#include "EditPhraseCommand.h"
+#include "FileWatcher.h"
 #include "IniFile.h"
+#include "InsertPhraseCommand.h"
 #include "LorvoApplication.h"
-#include "PhraseFile.h"
+#include "MovePhraseCommand.h"
 #include "PhraseListModel.h"
 #include "Publisher.h"
 #include "ui_frmLorvo.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
@@ -92,7 +100,21 @@ TLorvoForm::TLorvoForm(const QString &executableDir, QWidget *parent)
             reportingErrors([&] { EditedListView(list, row, text); });
         });
         connect(list, &PhraseListView::copyRequested, this, [this] { reportingErrors([&] { SpeedButton1Click(); }); });
+        connect(list, &PhraseListView::editCancelled, this, [this, n] {
+            if (m_reloadAfterEdit.at(n - 1))
+                reportingErrors([&] { ReloadList(n); });
+        });
     }
+    auto *undo = new QAction(this);
+    undo->setShortcuts(QKeySequence::Undo);
+    connect(undo, &QAction::triggered, this, [this] { reportingErrors([&] { UndoChange(); }); });
+    auto *redo = new QAction(this);
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
+        redoKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redo->setShortcuts(redoKeys);
+    connect(redo, &QAction::triggered, this, [this] { reportingErrors([&] { RedoChange(); }); });
+    addActions({undo, redo});
     const std::pair<QToolButton *, void (TLorvoForm::*)()> buttons[] {
         {ui->SpeedButton1, &TLorvoForm::SpeedButton1Click}, {ui->SpeedButton4, &TLorvoForm::SpeedButton4Click},
         {ui->SpeedButton3, &TLorvoForm::SpeedButton3Click}, {ui->SpeedButton2, &TLorvoForm::SpeedButton2Click},
@@ -115,12 +137,30 @@ TLorvoForm::TLorvoForm(const QString &executableDir, QWidget *parent)
     if (!AppPath.endsWith(QDir::separator()))
         AppPath += QDir::separator();
 
+    m_watcher = new FileWatcher(this);
+    for (int n = 1; n <= CategoryCount; ++n)
+        m_files.at(n - 1) = std::make_unique<CategoryFile>(ListFilePath(n), ModelOf(n));
+    connect(m_watcher, &FileWatcher::fileChanged, this, [this](const QString &path) {
+        for (int n = 1; n <= CategoryCount; ++n) {
+            if (QFileInfo(ListFilePath(n)).absoluteFilePath() == path)
+                reportingErrors([&] { ReloadList(n); });
+        }
+    });
+
     LoadAllLists();
     ReadSettings();
 }
 
 TLorvoForm::~TLorvoForm()
 {
+    // An edit in place still open is kept, as a click elsewhere would keep it, while the files and
+    // the lists are all still here; after that the lists no longer reach the window.
+    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        focus->clearFocus();
+    for (int n = 1; n <= CategoryCount; ++n) {
+        ListViewOf(n)->disconnect(this);
+        ListViewOf(n)->selectionModel()->disconnect(this);
+    }
     try {
         WriteSettings();
     } catch (...) {
@@ -165,8 +205,8 @@ PhraseListModel *TLorvoForm::ModelOf(int n) const
 
 void TLorvoForm::LoadList(int n)
 {
-    if (std::optional<QByteArray> bytes = PhraseFile::read(ListFilePath(n)))
-        ModelOf(n)->load(std::move(*bytes));
+    m_files.at(n - 1)->load();
+    m_watcher->watch(ListFilePath(n));
 }
 
 void TLorvoForm::LoadAllLists()
@@ -187,7 +227,70 @@ int TLorvoForm::CategoryOf(const PhraseListView *list) const
 
 void TLorvoForm::SaveList(int n)
 {
-    PhraseFile::write(ListFilePath(n), ModelOf(n)->fileBytes());
+    const QList<int> selected = ListViewOf(n)->selectedRowNumbers();
+    QList<QByteArray> selectedPhrases;
+    for (const int row : selected)
+        selectedPhrases.append(ModelOf(n)->phraseBytes(row));
+    if (m_files.at(n - 1)->save() == CategoryFile::SaveOutcome::Saved)
+        return;
+    ListReadAgain(n, selected, selectedPhrases);
+    ShowNotice(u"○文件已被其他程序修改：%1\r\n○列表已换成文件里现在的内容，刚才的修改没有保存，请再做一次。"_s.arg(ListFilePath(n)));
+}
+
+void TLorvoForm::ReloadList(int n)
+{
+    PhraseListView *list = ListViewOf(n);
+    // The save that ends the edit finds the change, or the end of an edit cancelled comes back here.
+    m_reloadAfterEdit.at(n - 1) = list->isEditing();
+    if (list->isEditing())
+        return;
+    const QList<int> selected = list->selectedRowNumbers();
+    QList<QByteArray> selectedPhrases;
+    for (const int row : selected)
+        selectedPhrases.append(ModelOf(n)->phraseBytes(row));
+    if (m_files.at(n - 1)->reloadIfChanged())
+        ListReadAgain(n, selected, selectedPhrases);
+}
+
+void TLorvoForm::ListReadAgain(int n, const QList<int> &selected, const QList<QByteArray> &selectedPhrases)
+{
+    m_history.dropCategory(n);
+    QList<int> kept;
+    for (qsizetype i = 0; i < selected.size(); ++i) {
+        const int row = selected.at(i);
+        if (row < ModelOf(n)->rowCount() && ModelOf(n)->phraseBytes(row) == selectedPhrases.at(i))
+            kept.append(row);
+    }
+    // The same phrases at the same rows, selected again without being copied again: no one clicked.
+    m_restoringSelection = true;
+    ListViewOf(n)->selectRows(kept);
+    m_restoringSelection = false;
+}
+
+void TLorvoForm::UndoChange()
+{
+    if (!IsTypingInLineEdit())
+        ShowChange(m_history.undo());
+}
+
+void TLorvoForm::RedoChange()
+{
+    if (!IsTypingInLineEdit())
+        ShowChange(m_history.redo());
+}
+
+void TLorvoForm::ShowChange(const PhraseCommand *change)
+{
+    if (!change)
+        return;
+    const int n = change->category();
+    ui->PageControl1->setCurrentIndex(n);
+    if (!change->rowsToSelect().isEmpty()) {
+        // Cleared first, so that the phrase is copied also where its row was selected already.
+        ListViewOf(n)->clearSelection();
+        ListViewOf(n)->selectRowsAsClicked(change->rowsToSelect());
+    }
+    SaveList(n);
 }
 
 int TLorvoForm::ActiveCategory() const
@@ -213,6 +316,11 @@ void TLorvoForm::SelectOnly(int n, int row)
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+bool TLorvoForm::IsTypingInLineEdit()
+{
+    return qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr;
+}
+
 void TLorvoForm::ShowNotice(const QString &request)
 {
     const QStringList lines {u"【Mevra 温馨提醒】"_s, QString(), request, QString(),
@@ -224,6 +332,8 @@ void TLorvoForm::ShowNotice(const QString &request)
 void TLorvoForm::ListSelectionChanged(PhraseListView *Sender, const QItemSelection &selected,
                                       const QItemSelection &deselected)
 {
+    if (m_restoringSelection)
+        return;
     for (const QItemSelectionRange &range : deselected) {
         for (int row = range.top(); row <= range.bottom(); ++row)
             SelectListView(Sender, row, false);
@@ -250,7 +360,10 @@ void TLorvoForm::SelectListView(PhraseListView *Sender, int Item, bool Selected)
 void TLorvoForm::EditedListView(PhraseListView *Sender, int Item, const QString &S)
 {
     const int n = CategoryOf(Sender);
-    ModelOf(n)->setData(ModelOf(n)->index(Item), S);
+    PhraseListModel *model = ModelOf(n);
+    // An edit that ends with the text unchanged keeps the phrase's bytes, and is nothing to undo.
+    if (S != model->text(Item))
+        m_history.push(new EditPhraseCommand(model, n, Item, model->encodeText(S, model->phraseBytes(Item))));
     SaveList(n);
 }
 
@@ -418,7 +531,8 @@ void TLorvoForm::CopyLine(int n)
 
 void TLorvoForm::AddLine(int n)
 {
-    ModelOf(n)->appendText(ui->Edit1->phrase());
+    PhraseListModel *model = ModelOf(n);
+    m_history.push(new InsertPhraseCommand(model, n, model->rowCount(), model->encodeText(ui->Edit1->phrase())));
     SaveList(n);
 }
 
@@ -429,7 +543,7 @@ void TLorvoForm::InsertLine(int n)
         ShowNotice(u"○请选择需要插入的行"_s);
         return;
     }
-    ModelOf(n)->insertText(row, ui->Edit1->phrase());
+    m_history.push(new InsertPhraseCommand(ModelOf(n), n, row, ModelOf(n)->encodeText(ui->Edit1->phrase())));
     SaveList(n);
 }
 
@@ -440,12 +554,7 @@ void TLorvoForm::DeleteLines(int n)
         ShowNotice(u"○请选择需要删除的行"_s);
         return;
     }
-    QList<int> rows;
-    for (const QItemSelectionRange &range : list->selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            rows.append(row);
-    }
-    ModelOf(n)->removePhrases(std::move(rows));
+    m_history.push(new DeletePhrasesCommand(ModelOf(n), n, list->selectedRowNumbers()));
     SaveList(n);
 }
 
@@ -458,7 +567,7 @@ void TLorvoForm::MoveLineUp(int n)
     }
     if (row == 0)
         return;
-    ModelOf(n)->swapPhrases(row - 1, row);
+    m_history.push(new MovePhraseCommand(ModelOf(n), n, row, row - 1));
     SelectOnly(n, row - 1);
     SaveList(n);
 }
@@ -472,7 +581,7 @@ void TLorvoForm::MoveLineDown(int n)
     }
     if (row == ModelOf(n)->rowCount() - 1)
         return;
-    ModelOf(n)->swapPhrases(row, row + 1);
+    m_history.push(new MovePhraseCommand(ModelOf(n), n, row, row + 1));
     SelectOnly(n, row + 1);
     SaveList(n);
 }

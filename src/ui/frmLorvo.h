@@ -1,11 +1,17 @@
 #pragma once
 
+#include "PhraseHistory.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
+class CategoryFile;
+class FileWatcher;
+class PhraseCommand;
 class PhraseListModel;
 class PhraseListView;
 class QItemSelection;
@@ -37,6 +43,15 @@ private:
     void LoadList(int n);
     void LoadAllLists();
     void SaveList(int n);
+    /** The file of category n changed on disk: its list is read again if another program changed it. */
+    void ReloadList(int n);
+    /** Category n was read anew from its file: its changes can no longer be undone. */
+    void ListReadAgain(int n, const QList<int> &selected, const QList<QByteArray> &selectedPhrases);
+
+    void UndoChange();
+    void RedoChange();
+    /** Shows the page of a change just undone or redone, selects what it brought back or moved, and saves. */
+    void ShowChange(const PhraseCommand *change);
 
     /** The category of the active page, or 0 on the About and Settings pages. */
     int ActiveCategory() const;
@@ -44,6 +59,8 @@ private:
     static int SelectedRow(const PhraseListView *list);
     void SelectOnly(int n, int row);
     void ShowNotice(const QString &request);
+    /** The keyboard is in the edit box or an in-place editor, whose keys are their own. */
+    static bool IsTypingInLineEdit();
 
     void ListSelectionChanged(PhraseListView *Sender, const QItemSelection &selected,
                               const QItemSelection &deselected);
@@ -80,6 +97,11 @@ private:
     void MoveLineDown(int n);
 
     std::unique_ptr<Ui::TLorvoForm> ui;
+    std::array<std::unique_ptr<CategoryFile>, CategoryCount> m_files;
+    FileWatcher *m_watcher;
+    PhraseHistory m_history;
+    std::array<bool, CategoryCount> m_reloadAfterEdit {};
+    bool m_restoringSelection = false;
     bool StayOnTop = false;
     int FontSize = 0;
     QString AppPath;

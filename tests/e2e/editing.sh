@@ -12,12 +12,6 @@ original="$E2E_WORK/original"
 cp -a "$app/data" "$original"
 line() { sed -n "$1p" "$2" | tr -d '\r'; }
 clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
-# Waits up to 5 s for a shell condition.
-wait_for() {
-    local i
-    for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
-    fail "timed out waiting for: $1"
-}
 
 start_app "$app"
 window=$(wait_window "$title")

@@ -1,0 +1,127 @@
+#include "TrackedFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace {
+
+constexpr qsizetype HashChunk = 64 * 1024;
+constexpr int ReadAttempts = 3;
+
+std::function<void(const QString &)> beforeCheckHook;
+
+// Hashed in fixed chunks, so that a file read chunk by chunk hashes as its bytes do in memory.
+size_t hashBytes(QByteArrayView bytes)
+{
+    size_t hash = 0;
+    for (qsizetype pos = 0; pos < bytes.size(); pos += HashChunk)
+        hash = qHashBits(bytes.data() + pos, size_t(std::min(HashChunk, bytes.size() - pos)), hash);
+    return hash;
+}
+
+// Read through one small buffer: a file of megabytes is checked without new memory, which costs
+// more to touch than the reading itself.
+std::optional<size_t> hashFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    std::array<char, HashChunk> chunk;
+    size_t hash = 0;
+    for (;;) {
+        qsizetype filled = 0;
+        while (filled < HashChunk) {
+            const qint64 read = file.read(chunk.data() + filled, HashChunk - filled);
+            if (read < 0)
+                return std::nullopt;
+            if (read == 0)
+                break;
+            filled += read;
+        }
+        if (filled == 0)
+            return hash;
+        hash = qHashBits(chunk.data(), size_t(filled), hash);
+        if (filled < HashChunk)
+            return hash;
+    }
+}
+
+} // namespace
+
+TrackedFile::TrackedFile(QString path)
+    : m_path(std::move(path))
+{
+}
+
+void TrackedFile::setBeforeCheckHook(std::function<void(const QString &)> hook)
+{
+    beforeCheckHook = std::move(hook);
+}
+
+void TrackedFile::know(const FileStamp &stamp, QByteArrayView bytes)
+{
+    m_knownStamp = stamp;
+    m_knownHash = hashBytes(bytes);
+}
+
+WholeFile::Contents TrackedFile::load()
+{
+    WholeFile::Contents contents;
+    FileStamp after = FileStamp::of(m_path);
+    for (int attempt = 0; attempt < ReadAttempts; ++attempt) {
+        const FileStamp before = after;
+        contents = WholeFile::load(m_path);
+        after = FileStamp::of(m_path);
+        if (after.sameState(before))
+            break;
+    }
+    // Still changing after several reads: the last read is kept, and its stamp, older than the
+    // file, makes the next check read the file again.
+    know(after,
+        contents.kind == WholeFile::Contents::File ? QByteArrayView(contents.bytes) : QByteArrayView());
+    return contents;
+}
+
+bool TrackedFile::changedElsewhere() const
+{
+    return changedElsewhere(m_knownHash);
+}
+
+bool TrackedFile::changedElsewhere(std::optional<size_t> alsoOurs) const
+{
+    const FileStamp now = FileStamp::of(m_path);
+    if (!now.exists())
+        return false;
+    if (now.sameState(m_knownStamp) && !m_knownStamp.isRacy())
+        return false;
+    // A file touched or put back by a copy of itself has another stamp but the same bytes. One
+    // that cannot be read cannot be compared: it is treated as before there was any checking.
+    const std::optional<size_t> hash = hashFile(m_path);
+    return hash && *hash != m_knownHash && hash != alsoOurs;
+}
+
+WholeFile::SaveResult TrackedFile::save(QByteArrayView bytes)
+{
+    // Where the folder takes no new file, the save writes the file in place: what it would write
+    // over must be checked before that.
+    if (!QFileInfo(QFileInfo(m_path).absolutePath()).isWritable() && changedElsewhere())
+        return WholeFile::SaveResult::Changed;
+    // Checked after the new file is written and just before it takes the old one's place: what
+    // remains between the two is the moment the file system takes to flush and rename.
+    const size_t newHash = hashBytes(bytes);
+    const WholeFile::SaveResult result = WholeFile::save(m_path, bytes, [&] {
+        if (beforeCheckHook)
+            beforeCheckHook(m_path);
+        return !changedElsewhere(newHash);
+    });
+    if (result == WholeFile::SaveResult::Saved) {
+        m_knownStamp = FileStamp::of(m_path);
+        m_knownHash = newHash;
+    }
+    return result;
+}

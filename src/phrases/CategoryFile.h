@@ -1,0 +1,40 @@
+#pragma once
+
+#include "TrackedFile.h"
+
+#include <QString>
+
+class PhraseListModel;
+
+/**
+ * A category's list and the file it lives in: read at start, written after every change, and
+ * read again when another program changes the file, so that neither side's phrases are lost.
+ */
+class CategoryFile
+{
+public:
+    CategoryFile(QString path, PhraseListModel *model);
+
+    const QString &path() const { return m_file.path(); }
+
+    /** Reads the file into the list; no file (or a folder) leaves the list as it is. Throws LorvoError. */
+    void load();
+
+    enum class SaveOutcome { Saved, ReadAgain };
+    /**
+     * Writes the list to the file. If another program changed the file since it was last read or
+     * written, nothing is written: the list is read again from the file, which keeps what the other
+     * program wrote, and the outcome is ReadAgain. Throws LorvoError when the file cannot be written.
+     */
+    SaveOutcome save();
+
+    /**
+     * Reads the file again if another program changed it and it now holds other phrases than the
+     * list; returns whether it did. A file that has gone or cannot be read leaves the list as it is.
+     */
+    bool reloadIfChanged();
+
+private:
+    TrackedFile m_file;
+    PhraseListModel *m_model;
+};

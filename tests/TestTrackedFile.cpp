@@ -1,0 +1,190 @@
+#include "FileWatcher.h"
+#include "TestFiles.h"
+#include "TrackedFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+/**
+ * A file kept in step with: what counts as a change by another program since the program last
+ * read or wrote it, and a save that never writes over such a change.
+ */
+class TestTrackedFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void change_data();
+    void change();
+    void saveRefusesAChangeItHasNotSeen();
+    void changeDuringTheSave();
+    void watcherTellsOnceTheFileIsQuiet_data();
+    void watcherTellsOnceTheFileIsQuiet();
+
+private:
+    QString path() const { return m_dir->filePath(u"lv_1.txt"_s); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+namespace {
+
+const QByteArray Known("一\r\n二\r\n");
+
+void renameOver(const QString &path, const QByteArray &bytes)
+{
+    const QString temporary = path + u".new"_s;
+    TestFiles::writeBytes(temporary, bytes);
+    QFile::remove(path);
+    QVERIFY(QFile::rename(temporary, path));
+}
+
+} // namespace
+
+void TestTrackedFile::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestTrackedFile::change_data()
+{
+    QTest::addColumn<bool>("knownBySaving"); // else by reading
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("changed");
+
+    for (const bool saving : {false, true}) {
+        const char *how = saving ? "after a save" : "after a read";
+        QTest::addRow("nothing, %s", how) << saving << u"nothing"_s << false;
+        QTest::addRow("rewritten at once, same size, %s", how) << saving << u"same size"_s << true;
+        QTest::addRow("rewritten, other size, %s", how) << saving << u"other size"_s << true;
+        QTest::addRow("replaced by rename, %s", how) << saving << u"rename"_s << true;
+        QTest::addRow("the same bytes put back, %s", how) << saving << u"same bytes"_s << false;
+        QTest::addRow("touched, %s", how) << saving << u"touched"_s << false;
+        QTest::addRow("deleted, %s", how) << saving << u"deleted"_s << false;
+        QTest::addRow("deleted and made anew, %s", how) << saving << u"made anew"_s << true;
+    }
+}
+
+void TestTrackedFile::change()
+{
+    QFETCH(bool, knownBySaving);
+    QFETCH(QString, change);
+    QFETCH(bool, changed);
+
+    TrackedFile file(path());
+    if (knownBySaving) {
+        QCOMPARE(file.save(Known), WholeFile::SaveResult::Saved);
+    } else {
+        TestFiles::writeBytes(path(), Known);
+        QCOMPARE(file.load().bytes, Known);
+    }
+    QVERIFY(!file.changedElsewhere());
+
+    // All within the time resolution of the file's times: only the bytes can tell.
+    if (change == u"same size"_s) {
+        TestFiles::writeBytes(path(), "三\r\n四\r\n");
+    } else if (change == u"other size"_s) {
+        TestFiles::writeBytes(path(), Known + "三\r\n");
+    } else if (change == u"rename"_s) {
+        renameOver(path(), "三\r\n四\r\n");
+    } else if (change == u"same bytes"_s) {
+        renameOver(path(), Known);
+    } else if (change == u"touched"_s) {
+        QFile touched(path());
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(
+            touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    } else if (change == u"deleted"_s) {
+        QVERIFY(QFile::remove(path()));
+    } else if (change == u"made anew"_s) {
+        QVERIFY(QFile::remove(path()));
+        TestFiles::writeBytes(path(), "三\r\n");
+    }
+    QCOMPARE(file.changedElsewhere(), changed);
+}
+
+void TestTrackedFile::saveRefusesAChangeItHasNotSeen()
+{
+    TrackedFile file(path());
+    QCOMPARE(file.save(Known), WholeFile::SaveResult::Saved);
+    TestFiles::writeBytes(path(), "另一个程序\r\n");
+    QCOMPARE(file.save("我的\r\n"), WholeFile::SaveResult::Changed);
+    QCOMPARE(TestFiles::readBytes(path()), QByteArray("另一个程序\r\n"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList {u"lv_1.txt"_s});
+
+    // Read again, the file is known as it is now: the next save goes through.
+    QCOMPARE(file.load().bytes, QByteArray("另一个程序\r\n"));
+    QCOMPARE(file.save("我的\r\n"), WholeFile::SaveResult::Saved);
+    QCOMPARE(TestFiles::readBytes(path()), QByteArray("我的\r\n"));
+
+    // A file that has gone holds nothing to lose: the save makes it anew.
+    QVERIFY(QFile::remove(path()));
+    QCOMPARE(file.save("又一个\r\n"), WholeFile::SaveResult::Saved);
+    QCOMPARE(TestFiles::readBytes(path()), QByteArray("又一个\r\n"));
+}
+
+void TestTrackedFile::changeDuringTheSave()
+{
+    TrackedFile file(path());
+    QCOMPARE(file.save(Known), WholeFile::SaveResult::Saved);
+    TrackedFile::setBeforeCheckHook([](const QString &path) { TestFiles::writeBytes(path, "就在这时\r\n"); });
+    const WholeFile::SaveResult result = file.save("我的\r\n");
+    TrackedFile::setBeforeCheckHook({});
+    QCOMPARE(result, WholeFile::SaveResult::Changed);
+    QCOMPARE(TestFiles::readBytes(path()), QByteArray("就在这时\r\n"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList {u"lv_1.txt"_s});
+}
+
+void TestTrackedFile::watcherTellsOnceTheFileIsQuiet_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("written in place") << u"written"_s;
+    QTest::newRow("cut to nothing, then written") << u"two steps"_s;
+    QTest::newRow("replaced by rename") << u"rename"_s;
+    QTest::newRow("deleted and made anew") << u"made anew"_s;
+    QTest::newRow("made where there was none") << u"made"_s;
+}
+
+void TestTrackedFile::watcherTellsOnceTheFileIsQuiet()
+{
+    QFETCH(QString, change);
+    if (change != u"made"_s)
+        TestFiles::writeBytes(path(), Known);
+    FileWatcher watcher;
+    QSignalSpy told(&watcher, &FileWatcher::fileChanged);
+    watcher.watch(path());
+
+    if (change == u"written"_s) {
+        TestFiles::writeBytes(path(), "三\r\n");
+    } else if (change == u"two steps"_s) {
+        TestFiles::writeBytes(path(), QByteArray());
+        QTest::qWait(FileWatcher::QuietMs / 6); // an editor between its two writes
+        TestFiles::writeBytes(path(), "三\r\n");
+    } else if (change == u"rename"_s) {
+        renameOver(path(), "三\r\n");
+    } else if (change == u"made anew"_s) {
+        QVERIFY(QFile::remove(path()));
+        TestFiles::writeBytes(path(), "三\r\n");
+    } else {
+        TestFiles::writeBytes(path(), "三\r\n");
+    }
+    QTRY_VERIFY(told.count() > 0);
+    QCOMPARE(told.first().first().toString(), QFileInfo(path()).absoluteFilePath());
+    QCOMPARE(TestFiles::readBytes(path()), QByteArray("三\r\n"));
+
+    // Watched still, also where the file the watch began on is gone.
+    told.clear();
+    TestFiles::writeBytes(path(), "四\r\n");
+    QTRY_VERIFY(told.count() > 0);
+}
+
+QTEST_GUILESS_MAIN(TestTrackedFile)
+
+#include "TestTrackedFile.moc"
