@@ -47,10 +47,8 @@ namespace {
 // Installed beside the executable's folder, as the package lays them out.
 const Files Samples {
     {u"data/lv_1.txt"_s, "sample one\r\n"},
-    {u"data/lv_2.txt"_s,
-        "\xff\xfe"
-        "2\0\r\0\n\0"_ba},
-    {u"data/lv_3.txt"_s, "\xc8\xfd\r\n"_ba},
+    {u"data/lv_2.txt"_s, "\xff\xfe"_ba + TestFiles::utf16(u"二\r\n", true)},
+    {u"data/lv_3.txt"_s, "\xc8\xfd\r\n"_ba}, // GB18030
     {u"data/lv_4.txt"_s, ""},
     {u"data/lv_5.txt"_s, "five\r\n"},
     {u"data/lv_6.txt"_s, "six"},
