@@ -35,6 +35,7 @@ private Q_SLOTS:
     void namedControls();
     void pagesInOrderAboutActive();
     void publisherTexts();
+    void aboutShowsDataFolder();
     void listsFilledInFileOrder();
     void categoryWithoutFile_data();
     void categoryWithoutFile();
@@ -130,6 +131,19 @@ void TestMainWindow::publisherTexts()
     QVERIFY(about.contains(u"\\data\\lv_6.txt  QQ怪字符"_s));
     QVERIFY(!form->windowIcon().isNull());
     QCOMPARE(form->windowIcon().availableSizes(), (QList<QSize> {{16, 16}, {32, 32}}));
+}
+
+void TestMainWindow::aboutShowsDataFolder()
+{
+    const QString folder = m_dir->filePath(u"我的 短语"_s);
+    TestFiles::writeBytes(folder + u"/data/lv_1.txt"_s, "here\r\n");
+    const TLorvoForm form(folder);
+    const QStringList about = form.findChild<QPlainTextEdit *>(u"Memo1"_s)->toPlainText().split(u'\n');
+    // Right above the files' names, which are relative to it.
+    const qsizetype line = about.indexOf(u"数据文件夹："_s + QDir::toNativeSeparators(folder));
+    QVERIFY(line >= 0);
+    QCOMPARE(about.value(line + 1), u"\\data\\lv_1.txt  常用语"_s);
+    QCOMPARE(listTexts(form.findChild<PhraseListView *>(u"ListView1"_s)), QStringList {u"here"_s});
 }
 
 void TestMainWindow::listsFilledInFileOrder()

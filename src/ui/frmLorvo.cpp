@@ -79,7 +79,7 @@ static void initResources()
     Q_INIT_RESOURCE(lorvo);
 }
 
-TLorvoForm::TLorvoForm(const QString &executableDir, QWidget *parent)
+TLorvoForm::TLorvoForm(const QString &dataFolder, QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TLorvoForm>())
 {
@@ -88,7 +88,8 @@ TLorvoForm::TLorvoForm(const QString &executableDir, QWidget *parent)
     setWindowTitle(windowTitle().arg(Publisher::hostName()));
     ui->Edit1->setText(ui->Edit1->text().arg(Publisher::hostName()));
     ui->SpeedButton5->setText(ui->SpeedButton5->text().arg(Publisher::hostName()));
-    ui->Memo1->setPlainText(ui->Memo1->toPlainText().arg(Publisher::webAddress()));
+    ui->Memo1->setPlainText(
+        ui->Memo1->toPlainText().arg(Publisher::webAddress(), QDir::toNativeSeparators(dataFolder)));
     for (int n = 1; n <= CategoryCount; ++n) {
         PhraseListView *list = ListViewOf(n);
         list->setModel(new PhraseListModel(this));
@@ -133,7 +134,7 @@ TLorvoForm::TLorvoForm(const QString &executableDir, QWidget *parent)
     m_backColorValue = valueFromColor(swatchColor(ui->Panel4));
     move(screen()->availableGeometry().center() - rect().center());
 
-    AppPath = QDir::toNativeSeparators(executableDir);
+    AppPath = QDir::toNativeSeparators(dataFolder);
     if (!AppPath.endsWith(QDir::separator()))
         AppPath += QDir::separator();
 

@@ -26,8 +26,8 @@ class TLorvoForm : public QWidget
     Q_OBJECT
 
 public:
-    /** Builds the window and loads the phrase files found under `executableDir`; throws LorvoError. */
-    explicit TLorvoForm(const QString &executableDir, QWidget *parent = nullptr);
+    /** Builds the window and loads the phrase files found under `dataFolder`; throws LorvoError. */
+    explicit TLorvoForm(const QString &dataFolder, QWidget *parent = nullptr);
     ~TLorvoForm() override;
 
     static constexpr int CategoryCount = 7;
