@@ -228,13 +228,10 @@ int TLorvoForm::CategoryOf(const PhraseListView *list) const
 
 void TLorvoForm::SaveList(int n)
 {
-    const QList<int> selected = ListViewOf(n)->selectedRowNumbers();
-    QList<QByteArray> selectedPhrases;
-    for (const int row : selected)
-        selectedPhrases.append(ModelOf(n)->phraseBytes(row));
+    const Selection before = SelectionOf(n);
     if (m_files.at(n - 1)->save() == CategoryFile::SaveOutcome::Saved)
         return;
-    ListReadAgain(n, selected, selectedPhrases);
+    ListReadAgain(n, before);
     ShowNotice(u"○文件已被其他程序修改：%1\r\n○列表已换成文件里现在的内容，刚才的修改没有保存，请再做一次。"_s.arg(ListFilePath(n)));
 }
 
@@ -245,21 +242,26 @@ void TLorvoForm::ReloadList(int n)
     m_reloadAfterEdit.at(n - 1) = list->isEditing();
     if (list->isEditing())
         return;
-    const QList<int> selected = list->selectedRowNumbers();
-    QList<QByteArray> selectedPhrases;
-    for (const int row : selected)
-        selectedPhrases.append(ModelOf(n)->phraseBytes(row));
+    const Selection before = SelectionOf(n);
     if (m_files.at(n - 1)->reloadIfChanged())
-        ListReadAgain(n, selected, selectedPhrases);
+        ListReadAgain(n, before);
 }
 
-void TLorvoForm::ListReadAgain(int n, const QList<int> &selected, const QList<QByteArray> &selectedPhrases)
+TLorvoForm::Selection TLorvoForm::SelectionOf(int n) const
+{
+    Selection selection {ListViewOf(n)->selectedRowNumbers(), {}, ModelOf(n)->fileBuffer()};
+    for (const int row : selection.rows)
+        selection.phrases.append(ModelOf(n)->phraseBytes(row));
+    return selection;
+}
+
+void TLorvoForm::ListReadAgain(int n, const Selection &before)
 {
     m_history.dropCategory(n);
     QList<int> kept;
-    for (qsizetype i = 0; i < selected.size(); ++i) {
-        const int row = selected.at(i);
-        if (row < ModelOf(n)->rowCount() && ModelOf(n)->phraseBytes(row) == selectedPhrases.at(i))
+    for (qsizetype i = 0; i < before.rows.size(); ++i) {
+        const int row = before.rows.at(i);
+        if (row < ModelOf(n)->rowCount() && ModelOf(n)->phraseBytes(row) == before.phrases.at(i))
             kept.append(row);
     }
     // The same phrases at the same rows, selected again without being copied again: no one clicked.

@@ -45,8 +45,16 @@ private:
     void SaveList(int n);
     /** The file of category n changed on disk: its list is read again if another program changed it. */
     void ReloadList(int n);
+    /** The selected rows of a list and their phrases, to select them again where they stay after a reading. */
+    struct Selection
+    {
+        QList<int> rows;
+        QList<QByteArray> phrases;
+        QByteArray fileBuffer; // which phrases not changed since loading are slices of
+    };
+    Selection SelectionOf(int n) const;
     /** Category n was read anew from its file: its changes can no longer be undone. */
-    void ListReadAgain(int n, const QList<int> &selected, const QList<QByteArray> &selectedPhrases);
+    void ListReadAgain(int n, const Selection &before);
 
     void UndoChange();
     void RedoChange();
