@@ -4,7 +4,7 @@
 # with --fuzz, the compiler and run-time of the fuzz targets (clang with libFuzzer).
 set -euo pipefail
 
-packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools fonts-noto-cjk)
+packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libicu-dev fonts-noto-cjk)
 case "${1:-}" in
 --test) packages+=(xvfb xauth openbox wmctrl xdotool xclip x11-utils python3) ;;
 --fuzz) packages+=(clang libclang-rt-dev) ;;
