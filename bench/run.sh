@@ -48,3 +48,5 @@ echo "Commands, scrolling and resizing..." >&2
     --benchmark_out="$results/commands.json" --benchmark_out_format=json >&2
 
 python3 "$here/report.py" "$results"
+echo
+"$here/search.sh" "$bin"

@@ -62,14 +62,6 @@ namespace {
 const QStringList Phrases {u"一"_s, u"二"_s, u"三"_s, u"四"_s, u"五"_s};
 const QString Typed = u"新的一句"_s;
 
-QByteArray lfFile(const QStringList &phrases)
-{
-    QByteArray bytes;
-    for (const QString &phrase : phrases)
-        bytes += phrase.toUtf8() + '\n';
-    return bytes;
-}
-
 } // namespace
 
 void TestCommandKeys::cleanup()
@@ -151,7 +143,7 @@ QStringList TestCommandKeys::outcome(Action action)
     cleanup();
     m_dir = std::make_unique<QTemporaryDir>();
     for (int n = 1; n <= 7; ++n)
-        TestFiles::writeBytes(listPath(n), lfFile(Phrases));
+        TestFiles::writeBytes(listPath(n), TestFiles::utf8Lines(Phrases, "\n"));
     m_catcher = std::make_unique<MessageBoxCatcher>();
     m_form = std::make_unique<TLorvoForm>(m_dir->path());
     m_form->show();

@@ -51,11 +51,6 @@ private:
 
 namespace {
 
-QByteArray utf8File(const QStringList &phrases)
-{
-    return phrases.join(u"\r\n"_s).toUtf8() + "\r\n";
-}
-
 QByteArray gb18030File(const QStringList &phrases)
 {
     QStringEncoder encoder("GB18030");
@@ -81,7 +76,7 @@ QByteArray manyPhrases(int count)
         }
         phrases.append(phrase);
     }
-    return utf8File(phrases);
+    return TestFiles::utf8Lines(phrases);
 }
 
 } // namespace
@@ -116,7 +111,7 @@ void TestPhraseSearch::matches_data()
     QTest::addColumn<Rows>("rows");
 
     const QByteArray mixed
-        = utf8File({u"Hello World"_s, u"hello"_s, u"ＡＢＣ１２３"_s, u"abc123"_s, u"ｶﾀｶﾅ"_s});
+        = TestFiles::utf8Lines({u"Hello World"_s, u"hello"_s, u"ＡＢＣ１２３"_s, u"abc123"_s, u"ｶﾀｶﾅ"_s});
     QTest::newRow("case: lower finds upper") << mixed << u"world"_s << Rows {0};
     QTest::newRow("case: upper finds lower") << mixed << u"HELLO"_s << Rows {0, 1};
     QTest::newRow("width: full-width finds both") << mixed << u"ＡＢＣ１２３"_s << Rows {2, 3};
@@ -124,8 +119,8 @@ void TestPhraseSearch::matches_data()
     QTest::newRow("width: upper-case full-width") << mixed << u"ａＢｃ"_s << Rows {2, 3};
     QTest::newRow("width: half-width katakana") << mixed << u"カタカナ"_s << Rows {4};
 
-    const QByteArray chinese = utf8File({u"您好，很高兴为您服务"_s, u"你好"_s, u"谢谢您"_s, u"你们好"_s,
-        u"你，好"_s, u"绿色"_s, u"nihao"_s, u"中国人"_s});
+    const QByteArray chinese = TestFiles::utf8Lines({u"您好，很高兴为您服务"_s, u"你好"_s, u"谢谢您"_s,
+        u"你们好"_s, u"你，好"_s, u"绿色"_s, u"nihao"_s, u"中国人"_s});
     QTest::newRow("several terms, all must match") << chinese << u"您 谢谢"_s << Rows {2};
     QTest::newRow("several terms, in any order") << chinese << u"服务 您好"_s << Rows {0};
     QTest::newRow("terms apart by an ideographic space") << chinese << u"谢谢　您"_s << Rows {2};
@@ -158,7 +153,7 @@ void TestPhraseSearch::matches_data()
     QTest::newRow("UTF-16 LE file") << utf16File(encoded, true) << u"xiexie"_s << Rows {1};
     QTest::newRow("UTF-16 BE file") << utf16File(encoded, false) << u"Q"_s << Rows {2};
     QTest::newRow("UTF-8 with byte-order mark")
-        << QByteArray("\xEF\xBB\xBF") + utf8File(encoded) << u"nin"_s << Rows {0};
+        << QByteArray("\xEF\xBB\xBF") + TestFiles::utf8Lines(encoded) << u"nin"_s << Rows {0};
 
     QTest::newRow("empty phrases match nothing") << QByteArray("\r\n\r\nabc\r\n") << u"a"_s << Rows {2};
     QTest::newRow("NUL bytes: text after them")
@@ -171,8 +166,8 @@ void TestPhraseSearch::matches_data()
     QTest::newRow("invalid bytes in a GB18030 file")
         << QByteArray("\xFF\xC4\xE3\xBA\xC3\r\nab\r\n") << u"nh"_s << Rows {0};
 
-    const QByteArray scripts = utf8File({u"Привет, мир"_s, u"ΣΊΣΥΦΟΣ"_s, u"こんにちは"_s, u"안녕하세요"_s,
-        u"日本語"_s, u"😀你好"_s, u"مرحبا"_s});
+    const QByteArray scripts = TestFiles::utf8Lines({u"Привет, мир"_s, u"ΣΊΣΥΦΟΣ"_s, u"こんにちは"_s,
+        u"안녕하세요"_s, u"日本語"_s, u"😀你好"_s, u"مرحبا"_s});
     QTest::newRow("Cyrillic, case") << scripts << u"ПРИВЕТ"_s << Rows {0};
     QTest::newRow("Greek, final sigma") << scripts << u"σίσυφος"_s << Rows {1};
     QTest::newRow("kana as text") << scripts << u"にち"_s << Rows {2};
@@ -286,9 +281,9 @@ void TestPhraseSearch::narrows()
 
 void TestPhraseSearch::resultsInCategoryThenListOrder()
 {
-    list(2)->load(utf8File({u"b 2"_s, u"a 2"_s, u"c"_s}));
-    list(5)->load(utf8File({u"z"_s, u"a 5"_s}));
-    list(7)->load(utf8File({u"a 7"_s}));
+    list(2)->load(TestFiles::utf8Lines({u"b 2"_s, u"a 2"_s, u"c"_s}));
+    list(5)->load(TestFiles::utf8Lines({u"z"_s, u"a 5"_s}));
+    list(7)->load(TestFiles::utf8Lines({u"a 7"_s}));
     auto search = makeSearch();
     search->setQuery(u"a"_s);
     QCOMPARE(allHits(*search), (Hits {{2, 1}, {5, 1}, {7, 0}}));
@@ -368,7 +363,7 @@ void TestPhraseSearch::aChangedListStartsTheSearchAgain()
 {
     QFETCH(QString, change);
     QFETCH(Hits, hits);
-    list(4)->load(utf8File({u"你好"_s, u"再见"_s, u"您好"_s}));
+    list(4)->load(TestFiles::utf8Lines({u"你好"_s, u"再见"_s, u"您好"_s}));
     auto search = makeSearch();
     search->setQuery(u"nh"_s);
     QCOMPARE(allHits(*search), (Hits {{4, 0}, {4, 2}}));
@@ -385,7 +380,7 @@ void TestPhraseSearch::aChangedListStartsTheSearchAgain()
     else if (change == u"moved"_s)
         list(4)->swapPhrases(0, 1);
     else
-        list(4)->load(utf8File({u"年会"_s}));
+        list(4)->load(TestFiles::utf8Lines({u"年会"_s}));
 
     QVERIFY(restarted.size() >= 1);
     QCOMPARE(allHits(*search), hits);
@@ -393,7 +388,7 @@ void TestPhraseSearch::aChangedListStartsTheSearchAgain()
 
 void TestPhraseSearch::emptyQueryFindsNothing()
 {
-    list(1)->load(utf8File({u"a"_s, QString()}));
+    list(1)->load(TestFiles::utf8Lines({u"a"_s, QString()}));
     auto search = makeSearch();
     search->setQuery(u"a"_s);
     QCOMPARE(allHits(*search).size(), 1);

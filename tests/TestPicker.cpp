@@ -74,14 +74,6 @@ namespace {
 
 const QString Sentinel = u"from another program"_s;
 
-QByteArray fileOf(const QStringList &phrases)
-{
-    QByteArray bytes;
-    for (const QString &phrase : phrases)
-        bytes += phrase.toUtf8() + "\r\n";
-    return bytes;
-}
-
 QStringList longList()
 {
     QStringList phrases;
@@ -107,7 +99,7 @@ void TestPicker::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     for (int n = 1; n <= 7; ++n)
-        TestFiles::writeBytes(listPath(n), fileOf(Lists.at(n - 1)));
+        TestFiles::writeBytes(listPath(n), TestFiles::utf8Lines(Lists.at(n - 1)));
     m_catcher = std::make_unique<MessageBoxCatcher>();
     QGuiApplication::clipboard()->setText(Sentinel);
 }
@@ -336,7 +328,7 @@ void TestPicker::escapeChangesNothing()
     QCOMPARE(page(), 3);
     QCOMPARE(selectedRows(3), Rows {0});
     for (int n = 1; n <= 7; ++n)
-        QCOMPARE(TestFiles::readBytes(listPath(n)), fileOf(Lists.at(n - 1)));
+        QCOMPARE(TestFiles::readBytes(listPath(n)), TestFiles::utf8Lines(Lists.at(n - 1)));
     QTRY_VERIFY(m_form->isActiveWindow());
 }
 

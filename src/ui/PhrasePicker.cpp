@@ -17,13 +17,14 @@ using namespace Qt::StringLiterals;
 PhrasePicker::PhrasePicker(
     const std::array<const PhraseListModel *, 7> &lists, const QStringList &captions, QWidget *parent)
     : QWidget(parent, Qt::Tool)
-    , m_search(lists)
-    , m_results(&m_search, lists, captions)
+    , m_search(new PhraseSearch(lists, this))
+    , m_results(m_search, lists, captions)
     , m_line(new PickerSearchLine(this))
     , m_list(new QListView(this))
     , m_nothingFound(new QLabel(u"没有找到"_s, this))
 {
     setWindowTitle(u"查找短语"_s);
+    m_search->setObjectName(u"search"_s);
     resize(560, 360);
 
     m_line->setObjectName(u"searchLine"_s);
@@ -32,10 +33,13 @@ PhrasePicker::PhrasePicker(
 
     m_list->setObjectName(u"results"_s);
     m_list->setModel(&m_results);
-    m_list->setItemDelegate(new PickerResultDelegate(&m_search, m_list));
+    m_list->setItemDelegate(new PickerResultDelegate(m_search, m_list));
     // The focus stays in the search line: the results move with the keys it passes on.
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setUniformItemSizes(true);
+    // Hundreds of thousands of results are laid out a batch at a time, between keystrokes.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(10000);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
@@ -48,7 +52,7 @@ PhrasePicker::PhrasePicker(
     layout->addWidget(m_list, 1);
     layout->addWidget(m_nothingFound, 1);
 
-    connect(m_line, &QLineEdit::textChanged, &m_search, &PhraseSearch::setQuery);
+    connect(m_line, &QLineEdit::textChanged, m_search, &PhraseSearch::setQuery);
     connect(m_line, &PickerSearchLine::chooseRequested, this,
         [this](Qt::KeyboardModifiers modifiers) { choose(m_list->currentIndex(), modifiers); });
     connect(m_line, &PickerSearchLine::dismissRequested, this, [this] {
@@ -61,9 +65,9 @@ PhrasePicker::PhrasePicker(
         [this](QKeyEvent *event) { QCoreApplication::sendEvent(m_list, event); });
     connect(m_list, &QAbstractItemView::clicked, this,
         [this](const QModelIndex &index) { choose(index, QGuiApplication::keyboardModifiers()); });
-    connect(&m_search, &PhraseSearch::restarted, this, &PhrasePicker::showResults);
-    connect(&m_search, &PhraseSearch::found, this, &PhrasePicker::showResults);
-    connect(&m_search, &PhraseSearch::finished, this, &PhrasePicker::showResults);
+    connect(m_search, &PhraseSearch::restarted, this, &PhrasePicker::showResults);
+    connect(m_search, &PhraseSearch::found, this, &PhrasePicker::showResults);
+    connect(m_search, &PhraseSearch::finished, this, &PhrasePicker::showResults);
 }
 
 PhrasePicker::~PhrasePicker() = default;
@@ -136,7 +140,7 @@ bool PhrasePicker::closeQuietly()
 
 void PhrasePicker::showResults()
 {
-    const bool nothing = m_search.isFinished() && m_search.count() == 0 && !m_search.query().isEmpty();
+    const bool nothing = m_search->isFinished() && m_search->count() == 0 && !m_search->query().isEmpty();
     m_nothingFound->setVisible(nothing);
     m_list->setVisible(!nothing);
     if (!m_list->currentIndex().isValid() && m_results.rowCount() > 0)

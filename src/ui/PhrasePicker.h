@@ -56,7 +56,7 @@ private:
     void giveBackFocus();
     void showResults();
 
-    PhraseSearch m_search;
+    PhraseSearch *m_search;
     PickerResultsModel m_results;
     PickerSearchLine *m_line;
     QListView *m_list;

@@ -9,16 +9,33 @@ PickerResultsModel::PickerResultsModel(PhraseSearch *search,
     , m_lists(lists)
     , m_captions(captions)
 {
+    m_showLater.setSingleShot(true);
+    m_showLater.setInterval(ShowInterval);
+    connect(&m_showLater, &QTimer::timeout, this, &PickerResultsModel::showFound);
     connect(search, &PhraseSearch::restarted, this, [this] {
+        m_showLater.stop();
         beginResetModel();
         m_shown = 0;
         endResetModel();
     });
-    connect(search, &PhraseSearch::found, this, [this](qsizetype first, qsizetype last) {
-        beginInsertRows({}, int(first), int(last));
-        m_shown = int(last) + 1;
-        endInsertRows();
+    connect(search, &PhraseSearch::found, this, [this] {
+        if (m_shown == 0)
+            showFound();
+        else if (!m_showLater.isActive())
+            m_showLater.start();
     });
+    connect(search, &PhraseSearch::finished, this, &PickerResultsModel::showFound);
+}
+
+void PickerResultsModel::showFound()
+{
+    m_showLater.stop();
+    const int found = int(m_search->count());
+    if (found <= m_shown)
+        return;
+    beginInsertRows({}, m_shown, found - 1);
+    m_shown = found;
+    endInsertRows();
 }
 
 PhraseSearch::Hit PickerResultsModel::hit(const QModelIndex &index) const

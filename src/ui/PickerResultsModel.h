@@ -4,7 +4,9 @@
 
 #include <QAbstractListModel>
 #include <QStringList>
+#include <QTimer>
 #include <array>
+#include <chrono>
 
 class PhraseListModel;
 
@@ -17,6 +19,7 @@ public:
 
     /** A result shows at most this many characters of its phrase: more never fit on one line. */
     static constexpr qsizetype ShownLength = 1024;
+    static constexpr std::chrono::milliseconds ShowInterval {250};
 
     PickerResultsModel(PhraseSearch *search, const std::array<const PhraseListModel *, 7> &lists,
         const QStringList &captions, QObject *parent = nullptr);
@@ -27,9 +30,15 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
+    /** Shows as rows what the search has found so far. */
+    void showFound();
+
     PhraseSearch *m_search;
     std::array<const PhraseListModel *, 7> m_lists;
     QStringList m_captions;
-    // The results the rows show: the search has found these, and perhaps more not yet announced.
+    // The results the rows show: the search has found these, and perhaps more not yet shown.
     int m_shown = 0;
+    // The view lays out all its rows again for every batch of new ones: after the first results of
+    // a search, new ones are shown a few times a second only, not after every step of the search.
+    QTimer m_showLater;
 };

@@ -9,12 +9,6 @@ picker_title="查找短语"
 
 app=$(copy_app "$1")
 line() { sed -n "$1p" "$2" | tr -d '\r'; }
-clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
-wait_for() {
-    local i
-    for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
-    fail "timed out waiting for: $1"
-}
 picker_shown() { xdotool search --onlyvisible --name "^$picker_title\$" >/dev/null 2>&1; }
 # Ctrl+F, then waits until the picker has the keyboard.
 open_picker() {

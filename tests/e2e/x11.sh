@@ -67,6 +67,16 @@ wait_window() {
     fail "no window titled '$title'"
 }
 
+# The text on the display's clipboard, read as any other program reads it.
+clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
+
+# Waits up to 5 s for a shell condition.
+wait_for() {
+    local i
+    for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
+    fail "timed out waiting for: $1"
+}
+
 # Waits up to 10 s for the program to end; its exit status goes to APP_STATUS.
 # Not for $(...): only this shell, the program's parent, can collect its status.
 wait_exit() {
