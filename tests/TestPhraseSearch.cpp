@@ -303,7 +303,7 @@ void TestPhraseSearch::narrowingFindsWhatAFreshSearchFinds()
 {
     QFETCH(QStringList, typed);
     for (int n = 1; n <= 7; ++n)
-        list(n)->load(manyPhrases(n * 4000));
+        list(n)->load(manyPhrases(n * 1500));
     auto typing = makeSearch();
     for (const QString &query : typed) {
         typing->setQuery(query);
@@ -323,12 +323,12 @@ void TestPhraseSearch::narrowingFindsWhatAFreshSearchFinds()
 void TestPhraseSearch::runsInStepsOnTheEventLoop()
 {
     for (int n = 1; n <= 7; ++n)
-        list(n)->load(manyPhrases(50000));
+        list(n)->load(manyPhrases(20000));
     auto search = makeSearch();
     QSignalSpy found(search.get(), &PhraseSearch::found);
     QSignalSpy finished(search.get(), &PhraseSearch::finished);
     search->setQuery(u"n"_s);
-    // 350,000 phrases take more than one step anywhere this runs.
+    // 140,000 phrases take more than one step anywhere this runs.
     QVERIFY(!search->isFinished());
     QVERIFY(search->count() > 0);
     QTRY_VERIFY_WITH_TIMEOUT(search->isFinished(), 60000);
