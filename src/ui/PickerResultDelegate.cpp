@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -43,7 +44,10 @@ void PickerResultDelegate::paint(
     painter->save();
     const QString caption = index.data(PickerResultsModel::CaptionRole).toString();
     QFont captionFont = option.font;
-    captionFont.setPointSizeF(option.font.pointSizeF() * 0.85);
+    if (option.font.pointSizeF() > 0)
+        captionFont.setPointSizeF(option.font.pointSizeF() * 0.85);
+    else
+        captionFont.setPixelSize(std::max(1, option.font.pixelSize() * 85 / 100));
     const int captionWidth = QFontMetrics(captionFont).horizontalAdvance(caption);
     painter->setFont(captionFont);
     painter->setPen(selected ? textColor : option.palette.color(group, QPalette::PlaceholderText));

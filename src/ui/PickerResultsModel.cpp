@@ -57,6 +57,8 @@ QVariant PickerResultsModel::data(const QModelIndex &index, int role) const
         return m_captions.value(found.category - 1);
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         const PhraseListModel *list = m_lists[found.category - 1];
+        if (found.row >= list->rowCount())
+            return {};
         const QByteArray &bytes = list->phraseBytes(found.row);
         // Only the beginning of a long phrase is decoded; a character cut in two at its end is
         // held back by the decoder, not shown as a wrong one.

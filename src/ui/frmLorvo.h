@@ -49,7 +49,7 @@ private:
     void SelectOnly(int n, int row);
     void ShowNotice(const QString &request);
 
-    /** The command keys of the buttons, the pages and the picker, shown in the buttons' tooltips. */
+    /** Builds the picker and binds the keys of the buttons (shown in their tooltips), the pages and the picker. */
     void BindKeys();
     void ShowPage(int n);
     /** Shows a phrase as a click on it would: its page, selected, in view, copied. */
