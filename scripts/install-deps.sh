@@ -2,15 +2,17 @@
 # Installs, from Debian's packages, whatever building and running Mevra needs and is not there yet.
 # With --test, also what the test suite needs (a virtual X server, a window manager, X tools);
 # with --fuzz, the compiler and run-time of the fuzz targets (clang with libFuzzer); with --package,
-# what building and checking the Debian package needs. Options can be combined.
+# what building and checking the Debian package needs; with --run, the toolkit's plugin for the
+# fcitx5 input method, so that Chinese can be typed (ibus support is built in). Options can be combined.
 set -euo pipefail
 
-packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools fonts-noto-cjk)
+packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libicu-dev fonts-noto-cjk)
 for option in "$@"; do
     case "$option" in
     --test) packages+=(xvfb xauth openbox wmctrl xdotool xclip x11-utils python3) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     --package) packages+=(dpkg-dev file desktop-file-utils appstream) ;;
+    --run) packages+=(fcitx5-frontend-qt6) ;;
     esac
 done
 

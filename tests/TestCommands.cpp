@@ -51,6 +51,7 @@ private Q_SLOTS:
     void inPlaceEdit_data();
     void inPlaceEdit();
     void failedSaveKeepsTheChangeAndTheNextSaveWritesAll();
+    void inPlaceEditOpenWhenTheWindowGoesIsSaved();
     void deletingScatteredRowsKeepsTheScrollPosition();
 
 private:
@@ -238,9 +239,13 @@ void TestCommands::commands()
     showPage(n);
     selectRows(n, selected);
     if (buttonNumber == CopyKey && selected.size() == 1) {
-        // Ctrl+Down moves the keyboard focus without selecting: the focused row is not the phrase.
-        QTest::keyClick(list(n), Qt::Key_Down, Qt::ControlModifier);
-        QCOMPARE(list(n)->currentIndex().row(), selected.first() + 1);
+        // Ctrl+click selects another row and Ctrl+Space takes it back, leaving it with the keyboard
+        // focus: the focused row is not the selected phrase.
+        const int other = selected.first() + 2;
+        QTest::mouseClick(list(n)->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(n, other));
+        QTest::keyClick(list(n), Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(list(n)->currentIndex().row(), other);
+        QCOMPARE(selectedRows(n), selected);
     }
     showPage(page);
     edit1()->setText(typed);
@@ -438,6 +443,21 @@ void TestCommands::inPlaceEdit()
     QTRY_VERIFY(!list(n)->viewport()->findChild<QLineEdit *>() || !editor->isVisible());
     QCOMPARE(texts(n), phrases);
     QCOMPARE(TestFiles::readBytes(listPath(n)), ending == u"escape"_s ? lfFile(Phrases) : savedFile(phrases));
+    QCOMPARE(m_catcher->texts(), QStringList());
+}
+
+void TestCommands::inPlaceEditOpenWhenTheWindowGoesIsSaved()
+{
+    // As when the desktop session ends and the program quits with an edit still open.
+    makeForm();
+    showPage(2);
+    QTest::mouseClick(list(2)->viewport(), Qt::LeftButton, {}, rowCentre(2, 1));
+    QTest::keyClick(list(2), Qt::Key_F2);
+    auto *editor = list(2)->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->setText(u"改过的"_s);
+    m_form.reset();
+    QCOMPARE(TestFiles::readBytes(listPath(2)), savedFile({u"一"_s, u"改过的"_s, QString(), u"四"_s, u"五"_s}));
     QCOMPARE(m_catcher->texts(), QStringList());
 }
 

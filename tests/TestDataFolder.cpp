@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -16,7 +17,8 @@ using namespace Qt::StringLiterals;
 // The files of a folder, relative path to bytes.
 using Files = QMap<QString, QByteArray>;
 
-class TestDataFolder : public QObject {
+class TestDataFolder : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

@@ -24,6 +24,14 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+QByteArray utf8Lines(const QStringList &phrases, QByteArrayView lineEnd)
+{
+    QByteArray bytes;
+    for (const QString &phrase : phrases)
+        bytes += phrase.toUtf8() + lineEnd.toByteArray();
+    return bytes;
+}
+
 QByteArray readBytes(const QString &path)
 {
     QFile file(path);

@@ -2,11 +2,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 /** Small helpers for tests that lay out a program folder on disk. */
 namespace TestFiles {
 
 void writeBytes(const QString &path, const QByteArray &bytes);
+
+/** A phrase file in UTF-8: each phrase followed by `lineEnd`. */
+QByteArray utf8Lines(const QStringList &phrases, QByteArrayView lineEnd = "\r\n");
 
 /** The text as UTF-16 code units, without a byte-order mark. */
 QByteArray utf16(QStringView text, bool littleEndian);

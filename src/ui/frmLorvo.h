@@ -14,6 +14,7 @@ class FileWatcher;
 class PhraseCommand;
 class PhraseListModel;
 class PhraseListView;
+class PhrasePicker;
 class QItemSelection;
 
 namespace Ui {
@@ -31,6 +32,9 @@ public:
     ~TLorvoForm() override;
 
     static constexpr int CategoryCount = 7;
+
+    /** The picker over the seven lists (Ctrl+F); choosing in it shows the phrase in its list. */
+    PhrasePicker *picker() const { return m_picker.get(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -70,6 +74,12 @@ private:
     /** The keyboard is in the edit box or an in-place editor, whose keys are their own. */
     static bool IsTypingInLineEdit();
 
+    /** Builds the picker and binds the keys of the buttons (shown in their tooltips), the pages and the picker. */
+    void BindKeys();
+    void ShowPage(int n);
+    /** Shows a phrase as a click on it would: its page, selected, in view, copied. */
+    void ShowPhrase(int n, int row);
+
     void ListSelectionChanged(PhraseListView *Sender, const QItemSelection &selected,
                               const QItemSelection &deselected);
     void SelectListView(PhraseListView *Sender, int Item, bool Selected);
@@ -105,6 +115,7 @@ private:
     void MoveLineDown(int n);
 
     std::unique_ptr<Ui::TLorvoForm> ui;
+    std::unique_ptr<PhrasePicker> m_picker;
     std::array<std::unique_ptr<CategoryFile>, CategoryCount> m_files;
     FileWatcher *m_watcher;
     PhraseHistory m_history;

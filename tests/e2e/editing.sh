@@ -11,7 +11,6 @@ app=$(copy_app "$1")
 original="$E2E_WORK/original"
 cp -a "$app/data" "$original"
 line() { sed -n "$1p" "$2" | tr -d '\r'; }
-clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
 
 start_app "$app"
 window=$(wait_window "$title")

@@ -67,6 +67,9 @@ wait_window() {
     fail "no window titled '$title'"
 }
 
+# The text on the display's clipboard, read as any other program reads it.
+clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
+
 # Waits up to 5 s for a shell condition.
 wait_for() {
     local i

@@ -1,0 +1,48 @@
+// The first search of a run of the program: the seven lists of a folder read into their models, then
+// one query, which builds the pinyin reading table (ICU's Han-Latin transform compiled, each
+// character met transliterated) and the folding table on the way. Prints, in milliseconds: the first
+// step (the first results shown), the whole search, and the number of characters looked up.
+#include "PhraseFile.h"
+#include "PhraseListModel.h"
+#include "PhraseSearch.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: first_search_driver FOLDER QUERY\n");
+        return 2;
+    }
+    std::array<std::unique_ptr<PhraseListModel>, PhraseSearch::CategoryCount> models;
+    std::array<const PhraseListModel *, PhraseSearch::CategoryCount> lists;
+    for (int n = 1; n <= PhraseSearch::CategoryCount; ++n) {
+        models[n - 1] = std::make_unique<PhraseListModel>();
+        models[n - 1]->load(
+            PhraseFile::read(QDir(args.at(1)).filePath(u"data/lv_%1.txt"_s.arg(n))).value_or(QByteArray()));
+        lists[n - 1] = models[n - 1].get();
+        // The window shows the first phrases at start-up, which loads each list's decoder: so here.
+        if (models[n - 1]->rowCount() > 0)
+            models[n - 1]->text(0);
+    }
+    PhraseSearch search(lists);
+    QElapsedTimer clock;
+    clock.start();
+    search.setQuery(args.at(2));
+    const double firstStep = double(clock.nsecsElapsed()) / 1e6;
+    search.finish();
+    const double whole = double(clock.nsecsElapsed()) / 1e6;
+    std::printf("%.1f %.1f %lld %lld\n", firstStep, whole, static_cast<long long>(search.readings().size()),
+        static_cast<long long>(search.count()));
+    return 0;
+}
