@@ -1,5 +1,6 @@
 #include "frmLorvo.h"
 
+#include "GlobalKeyController.h"
 #include "IniFile.h"
 #include "LorvoApplication.h"
 #include "PhraseFile.h"
@@ -108,6 +109,8 @@ TLorvoForm::TLorvoForm(const QString &executableDir, QWidget *parent)
     ui->Panel4->installEventFilter(this);
     ui->Panel5->installEventFilter(this);
     m_backColorValue = valueFromColor(swatchColor(ui->Panel4));
+    m_globalKey = new GlobalKeyController(DesktopIntegration::create(), nullptr, this);
+    m_globalKey->attachSettingsPage(ui->HotkeyEdit, ui->PasteCheckBox, ui->HotkeyMessage);
     move(screen()->availableGeometry().center() - rect().center());
 
     AppPath = QDir::toNativeSeparators(executableDir);
@@ -297,6 +300,8 @@ QString TLorvoForm::SettingsPath() const
 void TLorvoForm::ReadSettings()
 {
     const IniFile settings(SettingsPath());
+    // Without a settings file the global key still works, on its defaults.
+    m_globalKey->readSettings(settings, Section);
     if (!settings.exists())
         return;
     StayOnTop = settings.readBool(Section, "Top", true);
@@ -313,6 +318,7 @@ void TLorvoForm::WriteSettings()
         return;
     settings.writeBool(Section, "Top", StayOnTop);
     settings.writeInteger(Section, "BkColor", m_backColorValue);
+    m_globalKey->writeSettings(settings, Section);
 }
 
 void TLorvoForm::CheckBox1Click()

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class GlobalKeyController;
 class PhraseListModel;
 class PhraseListView;
 class QItemSelection;
@@ -86,4 +87,5 @@ private:
     // The background colour as read or chosen, written back as it came: the swatch shows only its RGB part.
     int m_backColorValue;
     QColor m_confirmedColor {Qt::black};
+    GlobalKeyController *m_globalKey;
 };
