@@ -4,7 +4,7 @@
 # with --fuzz, the compiler and run-time of the fuzz targets (clang with libFuzzer).
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools fonts-noto-cjk
+packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev fonts-noto-cjk
           libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev)
 case "${1:-}" in
 --test) packages+=(xvfb xauth openbox wmctrl xdotool xclip x11-utils x11-xserver-utils xinput python3) ;;

@@ -1,14 +1,19 @@
 #include "DesktopIntegration.h"
 #include "GlobalKeyController.h"
+#include "PhraseListModel.h"
+#include "PhrasePicker.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <array>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -52,15 +57,17 @@ private Q_SLOTS:
 
 private:
     void makeController();
+    /** Types a query into the picker's search line, waits for its results and answers with a key. */
+    void answerPicker(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+    std::array<std::unique_ptr<PhraseListModel>, 7> m_lists;
     FakeDesktop *m_desktop = nullptr;
     std::unique_ptr<QWidget> m_page;
     QKeySequenceEdit *m_keyEdit = nullptr;
     QCheckBox *m_pasteBox = nullptr;
     QLabel *m_message = nullptr;
-    std::unique_ptr<QWidget> m_picker;
+    std::unique_ptr<PhrasePicker> m_picker;
     std::unique_ptr<GlobalKeyController> m_controller;
-    QList<QScreen *> m_openedOn;
 };
 
 namespace {
@@ -75,8 +82,15 @@ void TestGlobalKeyController::init()
     m_keyEdit = new QKeySequenceEdit(m_page.get());
     m_pasteBox = new QCheckBox(m_page.get());
     m_message = new QLabel(m_page.get());
-    m_picker = std::make_unique<QWidget>();
-    m_openedOn.clear();
+    std::array<const PhraseListModel *, 7> lists;
+    QStringList captions;
+    for (int n = 0; n < 7; ++n) {
+        m_lists[n] = std::make_unique<PhraseListModel>();
+        lists[n] = m_lists[n].get();
+        captions << u"第%1类"_s.arg(n + 1);
+    }
+    m_lists[1]->load(u"您好\r\n请稍等\r\n"_s.toUtf8());
+    m_picker = std::make_unique<PhrasePicker>(lists, captions);
 }
 
 void TestGlobalKeyController::cleanup()
@@ -92,11 +106,15 @@ void TestGlobalKeyController::makeController()
     m_desktop = desktop.get();
     m_controller = std::make_unique<GlobalKeyController>(std::move(desktop), m_picker.get());
     m_controller->attachSettingsPage(m_keyEdit, m_pasteBox, m_message);
-    // The picker as the window wires it: it opens where it is told.
-    connect(m_controller.get(), &GlobalKeyController::openPicker, this, [this](QScreen *screen) {
-        m_openedOn << screen;
-        m_picker->show();
-    });
+}
+
+void TestGlobalKeyController::answerPicker(int key, Qt::KeyboardModifiers modifiers)
+{
+    QTRY_VERIFY(m_picker->isActiveWindow());
+    QTest::keyClicks(QApplication::focusWidget(), u"qsd"_s);
+    QTRY_COMPARE(m_picker->findChild<QListView *>(u"results"_s)->model()->rowCount(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    QVERIFY(!m_picker->isVisible());
 }
 
 void TestGlobalKeyController::messageOnTheSettingsPage_data()
@@ -142,34 +160,45 @@ void TestGlobalKeyController::keyOpensThePicker()
 {
     makeController();
     m_desktop->press(OtherProgram);
-    QCOMPARE(m_openedOn, QList<QScreen *> {QGuiApplication::primaryScreen()});
     QVERIFY(m_picker->isVisible());
+    QCOMPARE(m_picker->screen(), QGuiApplication::primaryScreen());
+    QTRY_COMPARE(QApplication::focusWidget(), m_picker->findChild<QLineEdit *>(u"searchLine"_s));
     // Asked on the user's behalf, since the window manager may refuse the program the focus.
     QCOMPARE(m_desktop->requests, QStringList {u"activate %1"_s.arg(m_picker->winId())});
 
-    // Held down, the key repeats: the open picker stays as it is.
+    // Held down, the key repeats: the open picker stays as it is, with what was typed in it.
+    QTest::keyClicks(QApplication::focusWidget(), u"nh"_s);
     m_desktop->press(OtherProgram);
-    QCOMPARE(m_openedOn.size(), 1);
+    QCOMPARE(m_picker->findChild<QLineEdit *>(u"searchLine"_s)->text(), u"nh"_s);
+    QCOMPARE(m_desktop->requests.size(), 1);
 }
 
 void TestGlobalKeyController::afterThePicker_data()
 {
     QTest::addColumn<bool>("pasteSetting");
-    QTest::addColumn<QString>("answer"); // "Enter", "Shift+Enter" or "Escape" in the picker
+    QTest::addColumn<int>("key"); // pressed in the picker
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<bool>("fromOwnWindow");
     QTest::addColumn<QString>("request"); // to the desktop, for the window the key was pressed in
 
-    QTest::newRow("Enter pastes") << true << u"Enter"_s << false << u"paste into %1"_s;
-    QTest::newRow("Shift+Enter only copies") << true << u"Shift+Enter"_s << false << u"activate %1"_s;
-    QTest::newRow("pasting off: Enter only copies") << false << u"Enter"_s << false << u"activate %1"_s;
-    QTest::newRow("Escape") << true << u"Escape"_s << false << u"activate %1"_s;
-    QTest::newRow("own window: chosen there, not pasted") << true << u"Enter"_s << true << u"activate %1"_s;
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    QTest::newRow("Enter pastes") << true << int(Qt::Key_Return) << none << false << u"paste into %1"_s;
+    QTest::newRow("keypad Enter pastes") << true << int(Qt::Key_Enter) << none << false << u"paste into %1"_s;
+    QTest::newRow("Shift+Enter only copies")
+        << true << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false
+        << u"activate %1"_s;
+    QTest::newRow("pasting off: Enter only copies")
+        << false << int(Qt::Key_Return) << none << false << u"activate %1"_s;
+    QTest::newRow("Escape") << true << int(Qt::Key_Escape) << none << false << u"activate %1"_s;
+    QTest::newRow("own window: chosen there, not pasted")
+        << true << int(Qt::Key_Return) << none << true << u"activate %1"_s;
 }
 
 void TestGlobalKeyController::afterThePicker()
 {
     QFETCH(bool, pasteSetting);
-    QFETCH(QString, answer);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, fromOwnWindow);
     QFETCH(QString, request);
 
@@ -184,25 +213,25 @@ void TestGlobalKeyController::afterThePicker()
     m_desktop->press(window);
     QVERIFY(m_picker->isVisible());
     m_desktop->requests.clear();
-    m_picker->hide();
-    if (answer == u"Escape"_s)
-        m_controller->pickerDismissed();
-    else
-        m_controller->pickerChosen(2, 5, answer == u"Shift+Enter"_s ? Qt::ShiftModifier : Qt::NoModifier);
+    answerPicker(key, modifiers);
     QCOMPARE(m_desktop->requests, QStringList {request.arg(window)});
-
-    // Done: a second answer finds nothing to return to.
-    m_controller->pickerDismissed();
-    QCOMPARE(m_desktop->requests.size(), 1);
 }
 
 void TestGlobalKeyController::pickerOpenedFromTheWindowPastesNothing()
 {
     makeController();
-    m_picker->show(); // by Ctrl+F in the main window
-    m_controller->pickerChosen(1, 0, Qt::NoModifier);
-    m_picker->show();
-    m_controller->pickerDismissed();
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    // Ctrl+F in the main window, after a global key whose picker was answered already.
+    m_desktop->press(OtherProgram);
+    answerPicker(Qt::Key_Escape);
+    m_desktop->requests.clear();
+    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        m_page->activateWindow();
+        QTRY_VERIFY(m_page->isActiveWindow());
+        m_picker->openOver(m_page.get());
+        answerPicker(key);
+    }
     QCOMPARE(m_desktop->requests, QStringList());
 }
 

@@ -75,12 +75,15 @@ QByteArrayView PhraseCodec::lineEnd() const
 QString PhraseCodec::decode(QByteArrayView phrase) const
 {
     // The decoders skip a leading byte-order mark, which is what hides it from the user.
-    if (m_encoding == Legacy) {
-        QStringDecoder decoder = LegacyCodePage::decoder();
-        return decoder.decode(phrase);
-    }
-    QStringDecoder decoder(unicodeEncoding(m_encoding));
-    return decoder.decode(phrase);
+    QStringDecoder phraseDecoder = decoder();
+    return phraseDecoder.decode(phrase);
+}
+
+QStringDecoder PhraseCodec::decoder() const
+{
+    if (m_encoding == Legacy)
+        return LegacyCodePage::decoder();
+    return QStringDecoder(unicodeEncoding(m_encoding));
 }
 
 QByteArray PhraseCodec::encode(QStringView text) const

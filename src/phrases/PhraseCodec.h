@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringDecoder>
 
 /**
  * The text encoding of one phrase file. A phrase stays in the bytes it was read as;
@@ -28,6 +29,8 @@ public:
 
     /** Shows a phrase; a UTF-8 byte-order mark at its start is part of its bytes but not of its text. */
     QString decode(QByteArrayView phrase) const;
+    /** A decoder for many phrases in a row, without a new decoder for each; reset its state between phrases. */
+    QStringDecoder decoder() const;
     QByteArray encode(QStringView text) const;
 
     /** Encodes the new text of an edited phrase, keeping the byte-order mark the old bytes began with. */

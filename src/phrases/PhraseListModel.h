@@ -24,6 +24,8 @@ public:
 
     PhraseCodec codec() const { return m_codec; }
     QByteArray phrase(int row) const;
+    /** The phrase's bytes as the list holds them, without a copy; valid until the list changes. */
+    const QByteArray &phraseBytes(int row) const { return m_phrases.at(row); }
     QString text(int row) const;
 
     /** New text is encoded in the list's encoding, with any line breaks in it turned into spaces. */

@@ -1,6 +1,7 @@
 #include "GlobalKeyController.h"
 
 #include "IniFile.h"
+#include "PhrasePicker.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -8,7 +9,6 @@
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QScreen>
-#include <QWidget>
 #include <QWindow>
 
 #include <utility>
@@ -22,14 +22,17 @@ constexpr QByteArrayView PasteName("Paste");
 
 } // namespace
 
-GlobalKeyController::GlobalKeyController(std::unique_ptr<DesktopIntegration> integration, QWidget *picker,
-                                         QObject *parent)
+GlobalKeyController::GlobalKeyController(std::unique_ptr<DesktopIntegration> integration,
+                                         PhrasePicker *picker, QObject *parent)
     : QObject(parent)
     , m_integration(std::move(integration))
     , m_picker(picker)
 {
     connect(m_integration.get(), &DesktopIntegration::hotKeyPressed, this,
             &GlobalKeyController::hotKeyPressed);
+    connect(m_picker, &PhrasePicker::chosen, this,
+            [this](int, int, Qt::KeyboardModifiers modifiers) { pickerChosen(modifiers); });
+    connect(m_picker, &PhrasePicker::dismissed, this, &GlobalKeyController::pickerDismissed);
 }
 
 GlobalKeyController::~GlobalKeyController() = default;
@@ -125,7 +128,12 @@ void GlobalKeyController::keyEdited()
 {
     // The field records up to four keys in a row; a global key is a single one.
     const QKeySequence recorded = m_keyEdit->keySequence();
-    setKey(recorded.isEmpty() ? QKeySequence() : QKeySequence(recorded[0]));
+    const QKeySequence key = recorded.isEmpty() ? QKeySequence() : QKeySequence(recorded[0]);
+    // The field also reports the end of an edit when the focus merely passes through it.
+    if (key != m_key)
+        setKey(key);
+    else if (recorded != key)
+        m_keyEdit->setKeySequence(key);
 }
 
 void GlobalKeyController::hotKeyPressed(WId activeWindow)
@@ -134,7 +142,7 @@ void GlobalKeyController::hotKeyPressed(WId activeWindow)
     if (!m_picker || m_picker->isVisible())
         return;
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    Q_EMIT openPicker(screen ? screen : QGuiApplication::primaryScreen());
+    m_picker->openCentredOn(screen ? screen : QGuiApplication::primaryScreen());
     if (!m_picker->isVisible())
         return;
     m_openedByKey = true;
@@ -157,10 +165,8 @@ bool GlobalKeyController::isOwnWindow(WId window)
                        [window](QWindow *own) { return own->handle() && own->winId() == window; });
 }
 
-void GlobalKeyController::pickerChosen(int category, int row, Qt::KeyboardModifiers modifiers)
+void GlobalKeyController::pickerChosen(Qt::KeyboardModifiers modifiers)
 {
-    Q_UNUSED(category);
-    Q_UNUSED(row);
     const WId window = takeReturnWindow();
     if (!window)
         return;

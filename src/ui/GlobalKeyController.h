@@ -10,10 +10,10 @@
 #include <memory>
 
 class IniFile;
+class PhrasePicker;
 class QCheckBox;
 class QKeySequenceEdit;
 class QLabel;
-class QScreen;
 
 /**
  * The global key: it opens the picker over whatever program the user is in, and the phrase chosen
@@ -25,15 +25,12 @@ class GlobalKeyController : public QObject
     Q_OBJECT
 
 public:
-    /** `picker` is the window that openPicker() opens; it answers with pickerChosen() or pickerDismissed().
-     */
-    GlobalKeyController(std::unique_ptr<DesktopIntegration> integration, QWidget *picker,
+    GlobalKeyController(std::unique_ptr<DesktopIntegration> integration, PhrasePicker *picker,
                         QObject *parent = nullptr);
     ~GlobalKeyController() override;
 
     static QKeySequence defaultKey() { return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space); }
-    /** The key a settings value names; none for anything but one key combination in the toolkit's portable
-     * form. */
+    /** The key a settings value names in the toolkit's portable form; none unless it names one key. */
     static QKeySequence keyFromText(QByteArrayView text);
 
     /** Shows the settings in these controls and follows the user's changes made in them. */
@@ -48,23 +45,19 @@ public:
     /** What the settings page says about the key: why it cannot be had, or nothing. */
     QString message() const;
 
-    void pickerChosen(int category, int row, Qt::KeyboardModifiers modifiers);
-    void pickerDismissed();
-
-Q_SIGNALS:
-    void openPicker(QScreen *screen);
-
 private:
     void setKey(const QKeySequence &key);
     void setPasting(bool paste);
     void hotKeyPressed(WId activeWindow);
     void keyEdited();
+    void pickerChosen(Qt::KeyboardModifiers modifiers);
+    void pickerDismissed();
     /** The window the picker was opened over, if it is still waiting for the focus back; else 0. */
     WId takeReturnWindow();
     static bool isOwnWindow(WId window);
 
     std::unique_ptr<DesktopIntegration> m_integration;
-    QPointer<QWidget> m_picker;
+    QPointer<PhrasePicker> m_picker;
     QPointer<QKeySequenceEdit> m_keyEdit;
     QPointer<QCheckBox> m_pasteBox;
     QPointer<QLabel> m_message;

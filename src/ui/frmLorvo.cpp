@@ -5,6 +5,7 @@
 #include "LorvoApplication.h"
 #include "PhraseFile.h"
 #include "PhraseListModel.h"
+#include "PhrasePicker.h"
 #include "Publisher.h"
 #include "ui_frmLorvo.h"
 
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QUrl>
 
 #include <array>
@@ -103,13 +105,14 @@ TLorvoForm::TLorvoForm(const QString &executableDir, QWidget *parent)
         connect(button, &QToolButton::clicked, this,
                 [this, handler = handler] { reportingErrors([&] { (this->*handler)(); }); });
     }
+    BindKeys();
     // Also when the settings set the box: switching the window's style follows its state, however it changed.
     connect(ui->CheckBox1, &QCheckBox::toggled, this, &TLorvoForm::CheckBox1Click);
     connect(ui->UpDown1, &QSpinBox::valueChanged, this, &TLorvoForm::UpDown1Click);
     ui->Panel4->installEventFilter(this);
     ui->Panel5->installEventFilter(this);
     m_backColorValue = valueFromColor(swatchColor(ui->Panel4));
-    m_globalKey = new GlobalKeyController(DesktopIntegration::create(), nullptr, this);
+    m_globalKey = new GlobalKeyController(DesktopIntegration::create(), m_picker.get(), this);
     m_globalKey->attachSettingsPage(ui->HotkeyEdit, ui->PasteCheckBox, ui->HotkeyMessage);
     move(screen()->availableGeometry().center() - rect().center());
 
@@ -221,6 +224,74 @@ void TLorvoForm::ShowNotice(const QString &request)
                              u"○官方网站"_s + Publisher::webAddress()};
     QMessageBox notice(QMessageBox::NoIcon, u"Mevra"_s, lines.join(u"\r\n"_s), QMessageBox::Ok);
     LorvoApplication::execMessageBox(notice);
+}
+
+void TLorvoForm::BindKeys()
+{
+    std::array<const PhraseListModel *, CategoryCount> lists;
+    QStringList captions;
+    for (int n = 1; n <= CategoryCount; ++n) {
+        lists[n - 1] = ModelOf(n);
+        captions.append(ui->PageControl1->tabText(n));
+    }
+    m_picker = std::make_unique<PhrasePicker>(lists, captions);
+    connect(m_picker.get(), &PhrasePicker::chosen, this,
+            [this](int n, int row) { reportingErrors([&] { ShowPhrase(n, row); }); });
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this, [this] { m_picker->openOver(this); });
+
+    for (int n = 1; n <= CategoryCount; ++n) {
+        const QKeySequence key(Qt::CTRL | Qt::Key(Qt::Key_0 + n));
+        new QShortcut(key, this, [this, n] { ShowPage(n); });
+        ui->PageControl1->setTabToolTip(n, key.toString(QKeySequence::NativeText));
+    }
+
+    // A list's keys work while it has the focus, not while its in-place editor or Edit1 has it:
+    // there Delete and Insert edit text. Ctrl+Enter in Edit1 adds what was typed.
+    const struct
+    {
+        QToolButton *button;
+        void (TLorvoForm::*handler)();
+        QList<QKeySequence> keys;
+    } commands[] {
+        {ui->SpeedButton2, &TLorvoForm::SpeedButton2Click, {QKeySequence(Qt::Key_Delete)}},
+        {ui->SpeedButton6, &TLorvoForm::SpeedButton6Click, {QKeySequence(Qt::CTRL | Qt::Key_Up)}},
+        {ui->SpeedButton7, &TLorvoForm::SpeedButton7Click, {QKeySequence(Qt::CTRL | Qt::Key_Down)}},
+        {ui->SpeedButton3, &TLorvoForm::SpeedButton3Click, {QKeySequence(Qt::Key_Insert)}},
+        {ui->SpeedButton4, &TLorvoForm::SpeedButton4Click,
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}},
+    };
+    for (const auto &[button, handler, keys] : commands) {
+        button->setToolTip(u"%1 (%2)"_s.arg(button->text(), keys.first().toString(QKeySequence::NativeText)));
+        QList<QWidget *> targets;
+        for (int n = 1; n <= CategoryCount; ++n)
+            targets.append(ListViewOf(n));
+        if (button == ui->SpeedButton4)
+            targets.append(ui->Edit1);
+        for (QWidget *target : targets) {
+            for (const QKeySequence &key : keys) {
+                new QShortcut(
+                    key, target, [this, handler = handler] { reportingErrors([&] { (this->*handler)(); }); },
+                    Qt::WidgetShortcut);
+            }
+        }
+    }
+}
+
+void TLorvoForm::ShowPage(int n)
+{
+    ui->PageControl1->setCurrentIndex(n);
+    ListViewOf(n)->setFocus();
+}
+
+void TLorvoForm::ShowPhrase(int n, int row)
+{
+    ShowPage(n);
+    PhraseListView *list = ListViewOf(n);
+    const QModelIndex index = list->model()->index(row, 0);
+    // Cleared first, so that the selection handler copies the phrase also when it was selected already.
+    list->clearSelection();
+    list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->scrollTo(index);
 }
 
 void TLorvoForm::ListSelectionChanged(PhraseListView *Sender, const QItemSelection &selected,

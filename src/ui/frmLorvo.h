@@ -9,6 +9,7 @@
 class GlobalKeyController;
 class PhraseListModel;
 class PhraseListView;
+class PhrasePicker;
 class QItemSelection;
 
 namespace Ui {
@@ -26,6 +27,9 @@ public:
     ~TLorvoForm() override;
 
     static constexpr int CategoryCount = 7;
+
+    /** The picker over the seven lists (Ctrl+F); choosing in it shows the phrase in its list. */
+    PhrasePicker *picker() const { return m_picker.get(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -45,6 +49,12 @@ private:
     static int SelectedRow(const PhraseListView *list);
     void SelectOnly(int n, int row);
     void ShowNotice(const QString &request);
+
+    /** The command keys of the buttons, the pages and the picker, shown in the buttons' tooltips. */
+    void BindKeys();
+    void ShowPage(int n);
+    /** Shows a phrase as a click on it would: its page, selected, in view, copied. */
+    void ShowPhrase(int n, int row);
 
     void ListSelectionChanged(PhraseListView *Sender, const QItemSelection &selected,
                               const QItemSelection &deselected);
@@ -81,6 +91,7 @@ private:
     void MoveLineDown(int n);
 
     std::unique_ptr<Ui::TLorvoForm> ui;
+    std::unique_ptr<PhrasePicker> m_picker;
     bool StayOnTop = false;
     int FontSize = 0;
     QString AppPath;

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "PhraseSearch.h"
+#include "PickerResultsModel.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+
+class PhraseListModel;
+class PickerSearchLine;
+class QLabel;
+class QListView;
+class QScreen;
+
+/**
+ * A small window that finds a phrase in all seven categories as the user types, by text or by
+ * pinyin, and hands the chosen one to whoever opened it. It closes itself when a phrase is chosen,
+ * on Escape, and when it loses the focus.
+ */
+class PhrasePicker : public QWidget {
+    Q_OBJECT
+
+public:
+    /** `lists` and `captions` are the seven categories' lists and page captions, in page order. */
+    PhrasePicker(const std::array<const PhraseListModel *, 7> &lists, const QStringList &captions,
+        QWidget *parent = nullptr);
+    ~PhrasePicker() override;
+
+    /** Opens above `window` (near its top, centred across it), the focus in an empty search line. */
+    void openOver(QWidget *window);
+    /** Opens centred on `screen`, above every window, activated, the focus in an empty search line. */
+    void openCentredOn(QScreen *screen);
+
+Q_SIGNALS:
+    /**
+     * A phrase was chosen, with Enter (modifiers tell Shift+Enter from Enter) or a click on it:
+     * `row` of category `category` (1 to 7). The picker has closed before this is emitted.
+     */
+    void chosen(int category, int row, Qt::KeyboardModifiers modifiers);
+    /** Closed without a choice: Escape, the window closed, or the focus lost. */
+    void dismissed();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void open(const QRect &place, bool aboveEveryWindow, QWindow *transientParent);
+    void choose(const QModelIndex &index, Qt::KeyboardModifiers modifiers);
+    void dismiss();
+    /** Hides the picker and forgets the query; false when it was not open. */
+    bool closeQuietly();
+    /** After Enter or Escape, not after the focus went elsewhere: the user chose where it went then. */
+    void giveBackFocus();
+    void showResults();
+
+    PhraseSearch m_search;
+    PickerResultsModel m_results;
+    PickerSearchLine *m_line;
+    QListView *m_list;
+    QLabel *m_nothingFound;
+    bool m_open = false;
+    QPointer<QWidget> m_over;
+};

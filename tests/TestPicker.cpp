@@ -1,0 +1,452 @@
+#include "LorvoApplication.h"
+#include "MessageBoxCatcher.h"
+#include "PhraseListModel.h"
+#include "PhraseListView.h"
+#include "PhrasePicker.h"
+#include "PickerResultsModel.h"
+#include "TestFiles.h"
+#include "frmLorvo.h"
+
+#include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+using Rows = QList<int>;
+using Keys = QList<int>;
+
+/** The picker on the real window, offscreen, driven from the keyboard and the mouse as a person would. */
+class TestPicker : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void ctrlFOpensAnEmptyPicker_data();
+    void ctrlFOpensAnEmptyPicker();
+    void typeMoveAndChoose_data();
+    void typeMoveAndChoose();
+    void resultsShowCategoryAndOrder();
+    void nothingFoundSaysSo();
+    void clickOnAResultChooses();
+    void shiftEnterTellsItsModifier();
+    void escapeChangesNothing();
+    void losingTheFocusDismisses();
+    void enterAndEscapeBelongToTheInputMethodWhileComposing();
+    void chineseFromTheInputMethodFinds();
+    void aPhraseEditedAfterOpeningShowsInTheNextSearch();
+    void openCentredOnAScreen();
+
+private:
+    QString listPath(int n) const
+    {
+        return QDir::toNativeSeparators(m_dir->filePath(u"data/lv_%1.txt"_s.arg(n)));
+    }
+    void makeForm();
+    PhrasePicker *picker() const { return m_form->picker(); }
+    QLineEdit *searchLine() const { return picker()->findChild<QLineEdit *>(u"searchLine"_s); }
+    QListView *results() const { return picker()->findChild<QListView *>(u"results"_s); }
+    PhraseListView *list(int n) const { return m_form->findChild<PhraseListView *>(u"ListView%1"_s.arg(n)); }
+    QLineEdit *edit1() const { return m_form->findChild<QLineEdit *>(u"Edit1"_s); }
+    int page() const { return m_form->findChild<QTabWidget *>(u"PageControl1"_s)->currentIndex(); }
+    Rows selectedRows(int n) const;
+    void openPicker();
+    void type(const QString &text);
+    QStringList shownResults() const;
+    static QString clipboardText() { return QGuiApplication::clipboard()->text(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TLorvoForm> m_form;
+    std::unique_ptr<MessageBoxCatcher> m_catcher;
+};
+
+namespace {
+
+const QString Sentinel = u"from another program"_s;
+
+QByteArray fileOf(const QStringList &phrases)
+{
+    QByteArray bytes;
+    for (const QString &phrase : phrases)
+        bytes += phrase.toUtf8() + "\r\n";
+    return bytes;
+}
+
+QStringList longList()
+{
+    QStringList phrases;
+    for (int i = 0; i < 300; ++i)
+        phrases.append(i == 250 ? u"请把目标短语找出来"_s : u"第%1句"_s.arg(i));
+    return phrases;
+}
+
+const QList<QStringList> Lists {
+    {u"您好，很高兴为您服务"_s, u"请稍等"_s, u"谢谢您的耐心"_s},
+    {u"早上好"_s, u"你好呀"_s},
+    {u"Hello World"_s, u"ＱＱ号码是多少"_s},
+    longList(),
+    {u"想你的时候"_s},
+    {u"(＾▽＾)"_s},
+    {u"床前明月光"_s, u"你好，李白"_s},
+};
+
+} // namespace
+
+void TestPicker::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    for (int n = 1; n <= 7; ++n)
+        TestFiles::writeBytes(listPath(n), fileOf(Lists.at(n - 1)));
+    m_catcher = std::make_unique<MessageBoxCatcher>();
+    QGuiApplication::clipboard()->setText(Sentinel);
+}
+
+void TestPicker::cleanup()
+{
+    m_form.reset();
+    m_catcher.reset();
+}
+
+void TestPicker::makeForm()
+{
+    m_form = std::make_unique<TLorvoForm>(m_dir->path());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+Rows TestPicker::selectedRows(int n) const
+{
+    Rows rows;
+    for (const QModelIndex &index : list(n)->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TestPicker::openPicker()
+{
+    QVERIFY(m_form->isActiveWindow());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    // Not QTest::qWaitForWindowActive: it counts a window active while the one it stands over is.
+    QTRY_COMPARE(QApplication::activeWindow(), picker());
+    QCOMPARE(QApplication::focusWidget(), searchLine());
+}
+
+void TestPicker::type(const QString &text)
+{
+    // Chinese comes through the input method, committed a word at a time; Latin letters as keys.
+    if (text.front().unicode() < 0x80) {
+        QTest::keyClicks(searchLine(), text);
+    } else {
+        QInputMethodEvent committed;
+        committed.setCommitString(text);
+        QCoreApplication::sendEvent(searchLine(), &committed);
+    }
+}
+
+QStringList TestPicker::shownResults() const
+{
+    QStringList shown;
+    const QAbstractItemModel *model = results()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        shown.append(
+            index.data(PickerResultsModel::CaptionRole).toString() + u": "_s + index.data().toString());
+    }
+    return shown;
+}
+
+void TestPicker::ctrlFOpensAnEmptyPicker_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("from a list") << u"list"_s;
+    QTest::newRow("from Edit1") << u"edit1"_s;
+    QTest::newRow("from the About page") << u"about"_s;
+}
+
+void TestPicker::ctrlFOpensAnEmptyPicker()
+{
+    QFETCH(QString, focus);
+    makeForm();
+    if (focus == u"list"_s) {
+        m_form->findChild<QTabWidget *>(u"PageControl1"_s)->setCurrentIndex(2);
+        QTest::mouseClick(list(2)->viewport(), Qt::LeftButton, {},
+            list(2)->visualRect(list(2)->model()->index(0, 0)).center());
+        QCOMPARE(QApplication::focusWidget(), list(2));
+    } else if (focus == u"edit1"_s) {
+        QTest::mouseClick(edit1(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), edit1());
+    }
+    openPicker();
+    QVERIFY(searchLine()->text().isEmpty());
+    QCOMPARE(results()->model()->rowCount(), 0);
+    QVERIFY(!picker()->findChild<QLabel *>(u"nothingFound"_s)->isVisible());
+    // Above the window, across its top.
+    QVERIFY(m_form->frameGeometry().intersects(picker()->frameGeometry()));
+
+    // Opened again after a search, it starts empty again.
+    type(u"nh"_s);
+    QTest::keyClick(searchLine(), Qt::Key_Escape);
+    QVERIFY(!picker()->isVisible());
+    QTRY_VERIFY(m_form->isActiveWindow());
+    openPicker();
+    QVERIFY(searchLine()->text().isEmpty());
+    QCOMPARE(results()->model()->rowCount(), 0);
+}
+
+void TestPicker::typeMoveAndChoose_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Keys>("moves");
+    QTest::addColumn<int>("category");
+    QTest::addColumn<int>("row");
+
+    QTest::newRow("pinyin initials, first result") << u"nh"_s << Keys {} << 1 << 0;
+    QTest::newRow("pinyin initials, Down") << u"nh"_s << Keys {Qt::Key_Down} << 2 << 1;
+    QTest::newRow("Down, Down, Up") << u"nh"_s << Keys {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << 2 << 1;
+    QTest::newRow("Page Down to the last") << u"nh"_s << Keys {Qt::Key_PageDown} << 7 << 1;
+    QTest::newRow("Page Down, Page Up") << u"nh"_s << Keys {Qt::Key_PageDown, Qt::Key_PageUp} << 1 << 0;
+    QTest::newRow("pinyin syllables") << u"zaoshang"_s << Keys {} << 2 << 0;
+    QTest::newRow("full-width text by half-width") << u"qq"_s << Keys {} << 3 << 1;
+    QTest::newRow("two terms") << u"hello wor"_s << Keys {} << 3 << 0;
+    QTest::newRow("far down a long list") << u"mbdy"_s << Keys {} << 4 << 250;
+}
+
+void TestPicker::typeMoveAndChoose()
+{
+    QFETCH(QString, typed);
+    QFETCH(Keys, moves);
+    QFETCH(int, category);
+    QFETCH(int, row);
+    makeForm();
+    QAbstractItemModelTester tester(results()->model());
+    QSignalSpy chosen(picker(), &PhrasePicker::chosen);
+    openPicker();
+    type(typed);
+    QTRY_VERIFY(results()->model()->rowCount() > 0);
+    for (int key : moves)
+        QTest::keyClick(searchLine(), Qt::Key(key));
+    QTest::keyClick(searchLine(), Qt::Key_Return);
+
+    QVERIFY(!picker()->isVisible());
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().at(0).toInt(), category);
+    QCOMPARE(chosen.first().at(1).toInt(), row);
+    const QString phrase = Lists.at(category - 1).at(row);
+    QCOMPARE(clipboardText(), phrase);
+    QCOMPARE(edit1()->text(), phrase);
+    QCOMPARE(page(), category);
+    QCOMPARE(selectedRows(category), Rows {row});
+    QCOMPARE(list(category)->currentIndex().row(), row);
+    QVERIFY(list(category)->viewport()->rect().contains(
+        list(category)->visualRect(list(category)->currentIndex())));
+    QTRY_COMPARE(QApplication::focusWidget(), list(category));
+    QCOMPARE(m_catcher->texts(), QStringList());
+}
+
+void TestPicker::resultsShowCategoryAndOrder()
+{
+    makeForm();
+    openPicker();
+    type(u"你好"_s);
+    QTRY_COMPARE(shownResults(), (QStringList {u"问候语: 你好呀"_s, u"绝句: 你好，李白"_s}));
+    QTest::keyClick(searchLine(), Qt::Key_Backspace);
+    QTRY_COMPARE(shownResults(),
+        (QStringList {u"问候语: 你好呀"_s, u"爱情宝典: 想你的时候"_s, u"绝句: 你好，李白"_s}));
+    QCOMPARE(results()->currentIndex().row(), 0);
+}
+
+void TestPicker::nothingFoundSaysSo()
+{
+    makeForm();
+    openPicker();
+    auto *nothingFound = picker()->findChild<QLabel *>(u"nothingFound"_s);
+    QCOMPARE(nothingFound->text(), u"没有找到"_s);
+    type(u"xyzw"_s);
+    QTRY_VERIFY(nothingFound->isVisible());
+    QCOMPARE(results()->model()->rowCount(), 0);
+    QTest::keyClick(searchLine(), Qt::Key_Return); // nothing to choose: stays open
+    QVERIFY(picker()->isVisible());
+    searchLine()->selectAll();
+    QTest::keyClick(searchLine(), Qt::Key_Backspace);
+    QTRY_VERIFY(!nothingFound->isVisible());
+    QCOMPARE(results()->model()->rowCount(), 0);
+}
+
+void TestPicker::clickOnAResultChooses()
+{
+    makeForm();
+    QSignalSpy chosen(picker(), &PhrasePicker::chosen);
+    openPicker();
+    type(u"nh"_s);
+    QTRY_COMPARE(results()->model()->rowCount(), 3);
+    const QRect second = results()->visualRect(results()->model()->index(1, 0));
+    QTest::mouseClick(results()->viewport(), Qt::LeftButton, {}, second.center());
+    QCOMPARE(chosen.size(), 1);
+    QVERIFY(!picker()->isVisible());
+    QCOMPARE(clipboardText(), u"你好呀"_s);
+    QCOMPARE(page(), 2);
+    QCOMPARE(selectedRows(2), Rows {1});
+}
+
+void TestPicker::shiftEnterTellsItsModifier()
+{
+    makeForm();
+    QSignalSpy chosen(picker(), &PhrasePicker::chosen);
+    openPicker();
+    type(u"zaos"_s);
+    QTRY_COMPARE(results()->model()->rowCount(), 1);
+    QTest::keyClick(searchLine(), Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().at(2).value<Qt::KeyboardModifiers>(), Qt::KeyboardModifiers(Qt::ShiftModifier));
+    QCOMPARE(clipboardText(), u"早上好"_s);
+}
+
+void TestPicker::escapeChangesNothing()
+{
+    makeForm();
+    m_form->findChild<QTabWidget *>(u"PageControl1"_s)->setCurrentIndex(3);
+    QTest::mouseClick(
+        list(3)->viewport(), Qt::LeftButton, {}, list(3)->visualRect(list(3)->model()->index(0, 0)).center());
+    QGuiApplication::clipboard()->setText(Sentinel);
+    edit1()->setText(Sentinel);
+    QSignalSpy chosen(picker(), &PhrasePicker::chosen);
+    QSignalSpy dismissed(picker(), &PhrasePicker::dismissed);
+    openPicker();
+    type(u"nh"_s);
+    QTRY_VERIFY(results()->model()->rowCount() > 0);
+    QTest::keyClick(searchLine(), Qt::Key_Escape);
+
+    QVERIFY(!picker()->isVisible());
+    QCOMPARE(dismissed.size(), 1);
+    QCOMPARE(chosen.size(), 0);
+    QCOMPARE(clipboardText(), Sentinel);
+    QCOMPARE(edit1()->text(), Sentinel);
+    QCOMPARE(page(), 3);
+    QCOMPARE(selectedRows(3), Rows {0});
+    for (int n = 1; n <= 7; ++n)
+        QCOMPARE(TestFiles::readBytes(listPath(n)), fileOf(Lists.at(n - 1)));
+    QTRY_VERIFY(m_form->isActiveWindow());
+}
+
+void TestPicker::losingTheFocusDismisses()
+{
+    makeForm();
+    QSignalSpy dismissed(picker(), &PhrasePicker::dismissed);
+    openPicker();
+    type(u"nh"_s);
+    m_form->activateWindow(); // a click on the main window
+    QTRY_VERIFY(!picker()->isVisible());
+    QCOMPARE(dismissed.size(), 1);
+    QCOMPARE(clipboardText(), Sentinel);
+}
+
+void TestPicker::enterAndEscapeBelongToTheInputMethodWhileComposing()
+{
+    makeForm();
+    QSignalSpy chosen(picker(), &PhrasePicker::chosen);
+    QSignalSpy dismissed(picker(), &PhrasePicker::dismissed);
+    openPicker();
+    type(u"zao "_s);
+    QTRY_COMPARE(results()->model()->rowCount(), 1);
+
+    // An input method shows the letters typed so far as preedit text until a word is chosen.
+    QInputMethodEvent composing(u"ni"_s, {});
+    QCoreApplication::sendEvent(searchLine(), &composing);
+    QTest::keyClick(searchLine(), Qt::Key_Return);
+    QTest::keyClick(searchLine(), Qt::Key_Escape);
+    QTest::keyClick(searchLine(), Qt::Key_Down);
+    QVERIFY(picker()->isVisible());
+    QCOMPARE(chosen.size(), 0);
+    QCOMPARE(dismissed.size(), 0);
+
+    // The word committed, the keys are the picker's again.
+    QInputMethodEvent committed;
+    committed.setCommitString(u"上"_s);
+    QCoreApplication::sendEvent(searchLine(), &committed);
+    QCOMPARE(searchLine()->text(), u"zao 上"_s);
+    QTest::keyClick(searchLine(), Qt::Key_Return);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(clipboardText(), u"早上好"_s);
+}
+
+void TestPicker::chineseFromTheInputMethodFinds()
+{
+    makeForm();
+    openPicker();
+    QInputMethodEvent committed;
+    committed.setCommitString(u"谢谢"_s);
+    QCoreApplication::sendEvent(searchLine(), &committed);
+    QTRY_COMPARE(shownResults(), QStringList {u"常用语: 谢谢您的耐心"_s});
+}
+
+void TestPicker::aPhraseEditedAfterOpeningShowsInTheNextSearch()
+{
+    makeForm();
+    openPicker();
+    type(u"cq"_s);
+    QTRY_COMPARE(shownResults(), QStringList {u"绝句: 床前明月光"_s});
+    QTest::keyClick(searchLine(), Qt::Key_Escape);
+    QTRY_VERIFY(m_form->isActiveWindow());
+
+    // Edited in place: F2 on the selected phrase, new text, Enter.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_7, Qt::ControlModifier);
+    QCOMPARE(page(), 7);
+    QTest::mouseClick(
+        list(7)->viewport(), Qt::LeftButton, {}, list(7)->visualRect(list(7)->model()->index(0, 0)).center());
+    QTest::keyClick(list(7), Qt::Key_F2);
+    auto *editor = list(7)->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QInputMethodEvent committed;
+    committed.setCommitString(u"长安一片月"_s);
+    QCoreApplication::sendEvent(editor, &committed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(static_cast<PhraseListModel *>(list(7)->model())->text(0), u"长安一片月"_s);
+
+    openPicker();
+    type(u"cq"_s);
+    QTRY_VERIFY(picker()->findChild<QLabel *>(u"nothingFound"_s)->isVisible());
+    searchLine()->clear();
+    type(u"aypy"_s);
+    QTRY_COMPARE(shownResults(), QStringList {u"绝句: 长安一片月"_s});
+}
+
+void TestPicker::openCentredOnAScreen()
+{
+    makeForm();
+    m_form->showMinimized();
+    QSignalSpy chosen(picker(), &PhrasePicker::chosen);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    picker()->openCentredOn(screen);
+    QTRY_COMPARE(QApplication::activeWindow(), picker());
+    QCOMPARE(QApplication::focusWidget(), searchLine());
+    QVERIFY(picker()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(
+        (picker()->frameGeometry().center() - screen->availableGeometry().center()).manhattanLength() <= 4);
+    type(u"nh"_s);
+    QTRY_VERIFY(results()->model()->rowCount() > 0);
+    QTest::keyClick(searchLine(), Qt::Key_Return);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(clipboardText(), u"您好，很高兴为您服务"_s);
+}
+
+int main(int argc, char *argv[])
+{
+    LorvoApplication app(argc, argv);
+    TestPicker test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestPicker.moc"
