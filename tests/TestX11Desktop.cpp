@@ -84,14 +84,18 @@ WId activeWindow()
     return run(u"xdotool"_s, {u"getactivewindow"_s}).toULongLong();
 }
 
-/** The keys the server holds down, as "key[N]=down" lines of xinput. */
+/** The keys held down on the server's keyboards, the one XTest types on included, as "key[N]=down". */
 QStringList keysDown()
 {
     QStringList down;
-    const QStringList lines = run(u"xinput"_s, {u"query-state"_s, u"Virtual core keyboard"_s}).split(u'\n');
-    for (const QString &line : lines) {
-        if (line.trimmed().startsWith(u"key["_s) && line.trimmed().endsWith(u"=down"_s))
-            down << line.trimmed();
+    for (const QString &keyboard : {u"Virtual core XTEST keyboard"_s, u"Xvfb keyboard"_s}) {
+        const QString state = run(u"xinput"_s, {u"query-state"_s, keyboard});
+        if (!state.contains(u"KeyClass"_s))
+            return {u"no key state for "_s + keyboard};
+        for (const QString &line : state.split(u'\n')) {
+            if (line.trimmed().startsWith(u"key["_s) && line.trimmed().endsWith(u"=down"_s))
+                down << line.trimmed();
+        }
     }
     return down;
 }
@@ -186,7 +190,8 @@ void TestX11Desktop::keyTakenByAnotherProgram()
 
 void TestX11Desktop::keyGivenUpForOthers()
 {
-    QCOMPARE(m_integration->registerHotKey(CtrlAltSpace), Registration::Ok);
+    // The server frees the keys of a program that ended a little after it ended.
+    QTRY_COMPARE(m_integration->registerHotKey(CtrlAltSpace), Registration::Ok);
     const QString grabbed = m_dir->filePath(u"grabbed.txt"_s);
     const auto tryGrab = [&] {
         QFile::remove(grabbed);
