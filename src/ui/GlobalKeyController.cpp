@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -65,7 +66,8 @@ void GlobalKeyController::attachSettingsPage(QKeySequenceEdit *keyEdit, QCheckBo
     m_pasteBox->setChecked(m_paste);
     m_message->setText(this->message());
     connect(m_keyEdit, &QKeySequenceEdit::editingFinished, this, &GlobalKeyController::keyEdited);
-    // The clear button empties the field without finishing an edit.
+    // The clear button empties the field without finishing an edit. A new recording empties it too:
+    // the old key is given up while the user types, so that it can be typed again.
     connect(m_keyEdit, &QKeySequenceEdit::keySequenceChanged, this, [this](const QKeySequence &key) {
         if (key.isEmpty() && !m_key.isEmpty())
             setKey(key);
@@ -145,7 +147,6 @@ void GlobalKeyController::hotKeyPressed(WId activeWindow)
     m_picker->openCentredOn(screen ? screen : QGuiApplication::primaryScreen());
     if (!m_picker->isVisible())
         return;
-    m_openedByKey = true;
     m_returnWindow = activeWindow;
     // The window manager may refuse the picker the focus, since the user typed last into another
     // program; asked on the user's behalf, it gives it.
@@ -154,8 +155,7 @@ void GlobalKeyController::hotKeyPressed(WId activeWindow)
 
 WId GlobalKeyController::takeReturnWindow()
 {
-    const WId window = std::exchange(m_returnWindow, 0);
-    return std::exchange(m_openedByKey, false) ? window : 0;
+    return std::exchange(m_returnWindow, 0);
 }
 
 bool GlobalKeyController::isOwnWindow(WId window)

@@ -41,18 +41,17 @@ public:
     void writeSettings(IniFile &settings, QByteArrayView section) const;
 
     QKeySequence key() const { return m_key; }
-    DesktopIntegration::Registration registration() const { return m_registration; }
-    /** What the settings page says about the key: why it cannot be had, or nothing. */
-    QString message() const;
 
 private:
+    /** What the settings page says about the key: why it cannot be had, or nothing. */
+    QString message() const;
     void setKey(const QKeySequence &key);
     void setPasting(bool paste);
     void hotKeyPressed(WId activeWindow);
     void keyEdited();
     void pickerChosen(Qt::KeyboardModifiers modifiers);
     void pickerDismissed();
-    /** The window the picker was opened over, if it is still waiting for the focus back; else 0. */
+    /** The window the global key opened the picker over, if it still waits for the focus; else 0. */
     WId takeReturnWindow();
     static bool isOwnWindow(WId window);
 
@@ -64,6 +63,5 @@ private:
     QKeySequence m_key;
     DesktopIntegration::Registration m_registration = DesktopIntegration::Registration::Ok;
     bool m_paste = true;
-    bool m_openedByKey = false;
     WId m_returnWindow = 0;
 };

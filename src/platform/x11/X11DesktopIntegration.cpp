@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -222,54 +223,57 @@ bool X11DesktopIntegration::nativeEventFilter(const QByteArray &eventType, void 
     return true;
 }
 
-quint32 X11DesktopIntegration::activeWindow() const
+std::optional<quint32> X11DesktopIntegration::managersActiveWindow() const
 {
     const Reply<xcb_get_property_reply_t> active(xcb_get_property_reply(
         m_connection,
         xcb_get_property(m_connection, 0, m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
         nullptr));
-    if (active && active->type == XCB_ATOM_WINDOW) {
-        if (xcb_get_property_value_length(active.get()) < 4)
-            return 0;
-        return *static_cast<const quint32 *>(xcb_get_property_value(active.get()));
-    }
-    // No window manager that tells: the top-level window around the input focus.
+    if (!active || active->type != XCB_ATOM_WINDOW)
+        return std::nullopt;
+    if (xcb_get_property_value_length(active.get()) < 4)
+        return 0;
+    return *static_cast<const quint32 *>(xcb_get_property_value(active.get()));
+}
+
+quint32 X11DesktopIntegration::focusWindow() const
+{
     const Reply<xcb_get_input_focus_reply_t> focus(
         xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-    quint32 window = focus ? focus->focus : XCB_NONE;
-    if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == m_root)
-        return 0;
-    for (;;) {
-        const Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
-        if (!tree)
-            return 0;
-        if (tree->parent == m_root)
+    const quint32 window = focus ? focus->focus : XCB_NONE;
+    return window == XCB_INPUT_FOCUS_POINTER_ROOT || window == m_root ? XCB_NONE : window;
+}
+
+quint32 X11DesktopIntegration::parentOf(quint32 window) const
+{
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+    return tree ? tree->parent : XCB_NONE;
+}
+
+quint32 X11DesktopIntegration::activeWindow() const
+{
+    if (const std::optional<quint32> active = managersActiveWindow())
+        return *active;
+    // No window manager that tells: the top-level window around the input focus.
+    quint32 window = focusWindow();
+    while (window != XCB_NONE) {
+        const quint32 parent = parentOf(window);
+        if (parent == m_root)
             return window;
-        window = tree->parent;
+        window = parent;
     }
+    return 0;
 }
 
 bool X11DesktopIntegration::hasFocus(quint32 window) const
 {
-    const Reply<xcb_get_property_reply_t> active(xcb_get_property_reply(
-        m_connection,
-        xcb_get_property(m_connection, 0, m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
-        nullptr));
-    if (active && active->type == XCB_ATOM_WINDOW
-        && (xcb_get_property_value_length(active.get()) < 4
-            || *static_cast<const quint32 *>(xcb_get_property_value(active.get())) != window))
+    if (const std::optional<quint32> active = managersActiveWindow(); active && *active != window)
         return false;
     // The window manager may call a window active before the server has moved the focus into it.
-    const Reply<xcb_get_input_focus_reply_t> focus(
-        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-    quint32 inside = focus ? focus->focus : XCB_NONE;
-    while (inside != XCB_NONE && inside != XCB_INPUT_FOCUS_POINTER_ROOT && inside != m_root) {
+    for (quint32 inside = focusWindow(); inside != XCB_NONE && inside != m_root; inside = parentOf(inside)) {
         if (inside == window)
             return true;
-        const Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, inside), nullptr));
-        inside = tree ? tree->parent : XCB_NONE;
     }
     return false;
 }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QTimer>
 
+#include <optional>
+
 struct xcb_connection_t;
 
 /**
@@ -41,6 +43,12 @@ private:
     };
 
     quint32 atom(const char *name) const;
+    /** The window manager's _NET_ACTIVE_WINDOW, 0 for none; nothing without a window manager that keeps it.
+     */
+    std::optional<quint32> managersActiveWindow() const;
+    /** The window holding the input focus, or 0 when no window has it. */
+    quint32 focusWindow() const;
+    quint32 parentOf(quint32 window) const;
     /** The window the window manager calls active, else the top-level window holding the input focus. */
     quint32 activeWindow() const;
     bool hasFocus(quint32 window) const;
