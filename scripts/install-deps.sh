@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever building and running Mevra needs and is not there yet.
 # With --test, also what the test suite needs (a virtual X server, a window manager, X tools);
-# with --fuzz, the compiler and run-time of the fuzz targets (clang with libFuzzer).
+# with --fuzz, the compiler and run-time of the fuzz targets (clang with libFuzzer); with --run, the
+# toolkit's plugin for the fcitx5 input method, so that Chinese can be typed (ibus support is built in).
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev fonts-noto-cjk
@@ -9,6 +10,7 @@ packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev f
 case "${1:-}" in
 --test) packages+=(xvfb xauth openbox wmctrl xdotool xclip x11-utils x11-xserver-utils xinput python3) ;;
 --fuzz) packages+=(clang libclang-rt-dev) ;;
+--run) packages+=(fcitx5-frontend-qt6) ;;
 esac
 
 missing=()

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void inPlaceEdit_data();
     void inPlaceEdit();
     void failedSaveKeepsTheChangeAndTheNextSaveWritesAll();
+    void inPlaceEditOpenWhenTheWindowGoesIsSaved();
     void deletingScatteredRowsKeepsTheScrollPosition();
 
 private:
@@ -410,6 +411,21 @@ void TestCommands::inPlaceEdit()
     QTRY_VERIFY(!list(n)->viewport()->findChild<QLineEdit *>() || !editor->isVisible());
     QCOMPARE(texts(n), phrases);
     QCOMPARE(TestFiles::readBytes(listPath(n)), ending == u"escape"_s ? lfFile(Phrases) : savedFile(phrases));
+    QCOMPARE(m_catcher->texts(), QStringList());
+}
+
+void TestCommands::inPlaceEditOpenWhenTheWindowGoesIsSaved()
+{
+    // As when the desktop session ends and the program quits with an edit still open.
+    makeForm();
+    showPage(2);
+    QTest::mouseClick(list(2)->viewport(), Qt::LeftButton, {}, rowCentre(2, 1));
+    QTest::keyClick(list(2), Qt::Key_F2);
+    auto *editor = list(2)->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->setText(u"改过的"_s);
+    m_form.reset();
+    QCOMPARE(TestFiles::readBytes(listPath(2)), savedFile({u"一"_s, u"改过的"_s, QString(), u"四"_s, u"五"_s}));
     QCOMPARE(m_catcher->texts(), QStringList());
 }
 

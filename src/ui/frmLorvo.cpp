@@ -127,6 +127,9 @@ TLorvoForm::TLorvoForm(const QString &executableDir, QWidget *parent)
 TLorvoForm::~TLorvoForm()
 {
     try {
+        // An in-place edit still open ends when the window hides, and is saved by this window's
+        // handler: here, while the window is whole, not from the toolkit's clean-up after it is gone.
+        hide();
         WriteSettings();
     } catch (...) {
         // The window is gone by now; the report belongs to the application.
