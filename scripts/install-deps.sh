@@ -6,10 +6,11 @@
 # fcitx5 input method, so that Chinese can be typed (ibus support is built in). Options can be combined.
 set -euo pipefail
 
-packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libicu-dev fonts-noto-cjk)
+packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev fonts-noto-cjk
+          libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev)
 for option in "$@"; do
     case "$option" in
-    --test) packages+=(xvfb xauth openbox wmctrl xdotool xclip x11-utils python3) ;;
+    --test) packages+=(xvfb xauth openbox wmctrl xdotool xclip x11-utils x11-xserver-utils xinput python3) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     --package) packages+=(dpkg-dev file desktop-file-utils appstream) ;;
     --run) packages+=(fcitx5-frontend-qt6) ;;

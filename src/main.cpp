@@ -1,4 +1,5 @@
 #include "DataFolder.h"
+#include "DesktopIntegration.h"
 #include "LorvoApplication.h"
 #include "frmLorvo.h"
 
@@ -11,6 +12,7 @@ constexpr DataFolder::Mode FolderMode = DataFolder::Mode::Portable;
 
 int main(int argc, char *argv[])
 {
+    DesktopIntegration::preferX11();
     LorvoApplication app(argc, argv);
     try {
         TLorvoForm form(DataFolder::open(FolderMode, QCoreApplication::applicationDirPath()));

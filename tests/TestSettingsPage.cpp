@@ -11,10 +11,13 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
+#include <QKeySequenceEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -76,6 +79,9 @@ private Q_SLOTS:
     void unreadableSettingsFileCountsAsPresent();
     void linkOpensThePublishersSite();
     void hiddenRowsAreWired();
+    void globalKeySettings_data();
+    void globalKeySettings();
+    void globalKeyChangedOnThePage();
 
 public Q_SLOTS:
     void openUrl(const QUrl &url) { m_openedUrls.append(url); }
@@ -98,6 +104,8 @@ private:
 namespace {
 
 const QByteArray Phrases("一\r\n二\r\n三\r\n");
+// Added at shutdown where missing, after the window's own two keys.
+const QByteArray GlobalKeyLines("Hotkey=Ctrl+Alt+Space\r\nPaste=1\r\n");
 
 QColor listColor(const PhraseListView *list)
 {
@@ -151,19 +159,19 @@ void TestSettingsPage::settingsAtStartUpAndShutdown_data()
     const QColor grey(0xC0, 0xC0, 0xC0);
     QTest::newRow("no file") << QByteArray() << false << QColor() << QByteArray();
     QTest::newRow("empty file") << QByteArray("") << true << grey
-                                << QByteArray("[Option]\r\nTop=1\r\nBkColor=12632256\r\n");
+                                << QByteArray("[Option]\r\nTop=1\r\nBkColor=12632256\r\n" + GlobalKeyLines);
     QTest::newRow("empty section") << QByteArray("[Option]\n") << true << grey
-                                   << QByteArray("[Option]\nTop=1\r\nBkColor=12632256\r\n");
+                                   << QByteArray("[Option]\nTop=1\r\nBkColor=12632256\r\n" + GlobalKeyLines);
     QTest::newRow("off, red") << QByteArray("[Option]\r\nTop=0\r\nBkColor=255\r\n") << false << QColor(255, 0, 0)
-                              << QByteArray("[Option]\r\nTop=0\r\nBkColor=255\r\n");
+                              << QByteArray("[Option]\r\nTop=0\r\nBkColor=255\r\n" + GlobalKeyLines);
     QTest::newRow("5 is on, hexadecimal blue") << QByteArray("[option]\r\nTOP=5\r\nbkcolor=$FF0000\r\n") << true
                                                << QColor(0, 0, 255)
-                                               << QByteArray("[option]\r\nTOP=1\r\nbkcolor=16711680\r\n");
+                                               << QByteArray("[option]\r\nTOP=1\r\nbkcolor=16711680\r\n" + GlobalKeyLines);
     QTest::newRow("a word is on") << QByteArray("[Option]\r\nTop=false\r\nBkColor=0\r\n") << true << QColor(0, 0, 0)
-                                  << QByteArray("[Option]\r\nTop=1\r\nBkColor=0\r\n");
+                                  << QByteArray("[Option]\r\nTop=1\r\nBkColor=0\r\n" + GlobalKeyLines);
     QTest::newRow("other sections kept") << QByteArray("; mine\r\n[Window]\r\nTop=0\r\n\r\n[Option]\r\nTop=0\r\n") << false
                                          << grey
-                                         << QByteArray("; mine\r\n[Window]\r\nTop=0\r\n\r\n[Option]\r\nTop=0\r\nBkColor=12632256\r\n");
+                                         << QByteArray("; mine\r\n[Window]\r\nTop=0\r\n\r\n[Option]\r\nTop=0\r\nBkColor=12632256\r\n" + GlobalKeyLines);
 }
 
 void TestSettingsPage::settingsAtStartUpAndShutdown()
@@ -216,7 +224,7 @@ void TestSettingsPage::checkBoxSwitchesStayOnTop()
 
     QTest::mouseClick(checkBox, Qt::LeftButton, {}, QPoint(5, checkBox->height() / 2));
     m_form.reset();
-    QCOMPARE(TestFiles::readBytes(settingsPath()), QByteArray("[Option]\r\nTop=1\r\nBkColor=12632256\r\n"));
+    QCOMPARE(TestFiles::readBytes(settingsPath()), QByteArray("[Option]\r\nTop=1\r\nBkColor=12632256\r\n" + GlobalKeyLines));
 }
 
 void TestSettingsPage::chosenColourReachesListsAndFile()
@@ -240,7 +248,7 @@ void TestSettingsPage::chosenColourReachesListsAndFile()
     }
     m_form.reset();
     QCOMPARE(TestFiles::readBytes(settingsPath()),
-             QByteArray("[Other]\r\nBkColor=1\r\n[Option]\r\nTop=0\r\nBkColor=197121\r\n"));
+             QByteArray("[Other]\r\nBkColor=1\r\n[Option]\r\nTop=0\r\nBkColor=197121\r\n" + GlobalKeyLines));
 }
 
 void TestSettingsPage::cancelledColourDialogChangesNothing()
@@ -346,6 +354,114 @@ void TestSettingsPage::hiddenRowsAreWired()
     for (int n = 1; n <= 7; ++n)
         QCOMPARE(list(n)->palette().color(QPalette::Text), QColor(0, 128, 0));
     QCOMPARE(swatchColor(control<QWidget>(u"Panel4"_s)), QColor(Qt::white));
+}
+
+void TestSettingsPage::globalKeySettings_data()
+{
+    QTest::addColumn<QByteArray>("file"); // null: no settings file
+    QTest::addColumn<QKeySequence>("key"); // shown on the page
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("written"); // after shutdown; null: still no file
+
+    const QByteArray head("[Option]\r\nTop=0\r\nBkColor=255\r\n");
+    const QKeySequence ctrlAltSpace(Qt::CTRL | Qt::ALT | Qt::Key_Space);
+    // The tests run on the offscreen platform, which has no global keys.
+    const QString notAvailable = u"当前桌面不支持全局快捷键"_s;
+    const QString invalid = u"不能用作全局快捷键，须含 Ctrl、Alt 或 Win 键"_s;
+
+    QTest::newRow("no file: the defaults") << QByteArray() << ctrlAltSpace << true << notAvailable << QByteArray();
+    QTest::newRow("missing keys: the defaults, added") << head << ctrlAltSpace << true << notAvailable
+                                                        << head + "Hotkey=Ctrl+Alt+Space\r\nPaste=1\r\n";
+    QTest::newRow("own key, no pasting") << head + "Hotkey=Ctrl+Shift+F12\r\nPaste=0\r\n"
+                                         << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12) << false << notAvailable
+                                         << head + "Hotkey=Ctrl+Shift+F12\r\nPaste=0\r\n";
+    QTest::newRow("any case, blanks, quotes") << head + "hotkey = \"meta+alt+k\" \r\nPASTE=5\r\n"
+                                              << QKeySequence(Qt::META | Qt::ALT | Qt::Key_K) << true << notAvailable
+                                              << head + "hotkey =Meta+Alt+K\r\nPASTE=1\r\n";
+    QTest::newRow("empty: off") << head + "Hotkey=\r\nPaste=1\r\n" << QKeySequence() << true << QString()
+                                << head + "Hotkey=\r\nPaste=1\r\n";
+    QTest::newRow("unknown key name: no key") << head + "Hotkey=Ctrl+Alt+Nonsense\r\nPaste=0\r\n" << QKeySequence()
+                                              << false << QString() << head + "Hotkey=\r\nPaste=0\r\n";
+    QTest::newRow("two keys in a row: no key") << head + "Hotkey=Ctrl+K, Ctrl+L\r\n" << QKeySequence() << true
+                                               << QString() << head + "Hotkey=\r\nPaste=1\r\n";
+    QTest::newRow("modifiers alone: no key") << head + "Hotkey=Ctrl+Alt\r\n" << QKeySequence() << true << QString()
+                                             << head + "Hotkey=\r\nPaste=1\r\n";
+    QTest::newRow("binary: no key") << head + "Hotkey=\xFF\xFE\x01\r\n" << QKeySequence() << true << QString()
+                                    << head + "Hotkey=\r\nPaste=1\r\n";
+    QTest::newRow("bare key: shown and refused") << head + "Hotkey=F12\r\n" << QKeySequence(Qt::Key_F12) << true
+                                                 << invalid << head + "Hotkey=F12\r\nPaste=1\r\n";
+    QTest::newRow("no number: pasting on") << head + "Paste=no\r\n" << ctrlAltSpace << true << notAvailable
+                                           << head + "Paste=1\r\nHotkey=Ctrl+Alt+Space\r\n";
+}
+
+void TestSettingsPage::globalKeySettings()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QKeySequence, key);
+    QFETCH(bool, paste);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, written);
+
+    if (!file.isNull())
+        TestFiles::writeBytes(settingsPath(), file);
+    makeForm();
+    QCOMPARE(control<QKeySequenceEdit>(u"HotkeyEdit"_s)->keySequence(), key);
+    QCOMPARE(control<QCheckBox>(u"PasteCheckBox"_s)->isChecked(), paste);
+    QCOMPARE(control<QLabel>(u"HotkeyMessage"_s)->text(), message);
+    // The window's own settings are read as ever, whatever the global key's lines hold.
+    QCOMPARE(control<QCheckBox>(u"CheckBox1"_s)->isChecked(), false);
+    QCOMPARE(swatchColor(control<QWidget>(u"Panel4"_s)), file.isNull() ? QColor(Qt::white) : QColor(Qt::red));
+
+    m_form.reset();
+    QCOMPARE(QFileInfo::exists(settingsPath()), !written.isNull());
+    if (!written.isNull())
+        QCOMPARE(TestFiles::readBytes(settingsPath()), written);
+    QCOMPARE(m_catcher->texts(), QStringList());
+}
+
+void TestSettingsPage::globalKeyChangedOnThePage()
+{
+    TestFiles::writeBytes(settingsPath(), "[Option]\r\nTop=0\r\nBkColor=255\r\n");
+    makeForm();
+    auto *keyEdit = control<QKeySequenceEdit>(u"HotkeyEdit"_s);
+    auto *message = control<QLabel>(u"HotkeyMessage"_s);
+    QVERIFY(keyEdit->isVisible());
+    QVERIFY(message->isVisible());
+
+    // The field records what is pressed and takes it once the user pauses.
+    QTest::mouseClick(keyEdit, Qt::LeftButton);
+    QTRY_VERIFY(keyEdit->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_J, Qt::AltModifier);
+    QSignalSpy finished(keyEdit, &QKeySequenceEdit::editingFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    // Only the first of the keys pressed in a row: a global key is one key.
+    QCOMPARE(keyEdit->keySequence(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    QCOMPARE(message->text(), u"当前桌面不支持全局快捷键"_s);
+
+    auto *paste = control<QCheckBox>(u"PasteCheckBox"_s);
+    QTest::mouseClick(paste, Qt::LeftButton, {}, QPoint(5, paste->height() / 2));
+    QVERIFY(!paste->isChecked());
+    m_form.reset();
+    QCOMPARE(TestFiles::readBytes(settingsPath()),
+             QByteArray("[Option]\r\nTop=0\r\nBkColor=255\r\nHotkey=Ctrl+Shift+K\r\nPaste=0\r\n"));
+
+    // The clear button turns the key off.
+    makeForm();
+    keyEdit = control<QKeySequenceEdit>(u"HotkeyEdit"_s);
+    QToolButton *clear = nullptr;
+    for (QToolButton *button : keyEdit->findChildren<QToolButton *>()) {
+        if (button->isVisible())
+            clear = button;
+    }
+    QVERIFY(clear);
+    QTest::mouseClick(clear, Qt::LeftButton);
+    QCOMPARE(keyEdit->keySequence(), QKeySequence());
+    QCOMPARE(control<QLabel>(u"HotkeyMessage"_s)->text(), QString());
+    m_form.reset();
+    QCOMPARE(TestFiles::readBytes(settingsPath()),
+             QByteArray("[Option]\r\nTop=0\r\nBkColor=255\r\nHotkey=\r\nPaste=0\r\n"));
 }
 
 int main(int argc, char *argv[])

@@ -4,6 +4,7 @@
 #include "DeletePhrasesCommand.h"
 #include "EditPhraseCommand.h"
 #include "FileWatcher.h"
+#include "GlobalKeyController.h"
 #include "IniFile.h"
 #include "InsertPhraseCommand.h"
 #include "LorvoApplication.h"
@@ -135,6 +136,8 @@ TLorvoForm::TLorvoForm(const QString &dataFolder, QWidget *parent)
     ui->Panel4->installEventFilter(this);
     ui->Panel5->installEventFilter(this);
     m_backColorValue = valueFromColor(swatchColor(ui->Panel4));
+    m_globalKey = new GlobalKeyController(DesktopIntegration::create(), m_picker.get(), this);
+    m_globalKey->attachSettingsPage(ui->HotkeyEdit, ui->PasteCheckBox, ui->HotkeyMessage);
     move(screen()->availableGeometry().center() - rect().center());
 
     AppPath = QDir::toNativeSeparators(dataFolder);
@@ -482,6 +485,8 @@ QString TLorvoForm::SettingsPath() const
 void TLorvoForm::ReadSettings()
 {
     const IniFile settings(SettingsPath());
+    // Without a settings file the global key still works, on its defaults.
+    m_globalKey->readSettings(settings, Section);
     if (!settings.exists())
         return;
     StayOnTop = settings.readBool(Section, "Top", true);
@@ -498,6 +503,7 @@ void TLorvoForm::WriteSettings()
         return;
     settings.writeBool(Section, "Top", StayOnTop);
     settings.writeInteger(Section, "BkColor", m_backColorValue);
+    m_globalKey->writeSettings(settings, Section);
 }
 
 void TLorvoForm::CheckBox1Click()

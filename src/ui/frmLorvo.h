@@ -12,6 +12,7 @@
 class CategoryFile;
 class FileWatcher;
 class PhraseCommand;
+class GlobalKeyController;
 class PhraseListModel;
 class PhraseListView;
 class PhrasePicker;
@@ -127,4 +128,5 @@ private:
     // The background colour as read or chosen, written back as it came: the swatch shows only its RGB part.
     int m_backColorValue;
     QColor m_confirmedColor {Qt::black};
+    GlobalKeyController *m_globalKey;
 };

@@ -7,7 +7,7 @@ start_x
 title="Mevra ～ Corvane(www.corvane.example)"
 
 app=$(copy_app "$1")
-printf '[Option]\r\nTop=1\r\nBkColor=255\r\n' >"$app/Lorvo.ini"
+printf '[Option]\r\nTop=1\r\nBkColor=255\r\nHotkey=Ctrl+Alt+Space\r\nPaste=1\r\n' >"$app/Lorvo.ini"
 start_app "$app"
 window=$(wait_window "$title")
 state=$(xprop -id "$window" _NET_WM_STATE)
@@ -35,7 +35,7 @@ echo "ok: the check box switches stay-on-top off and on, the window keeps its pl
 wmctrl -i -c "$window"
 wait_exit
 [ "$APP_STATUS" = 0 ] || fail "exit status $APP_STATUS"
-[ "$(cat "$app/Lorvo.ini")" = "$(printf '[Option]\r\nTop=1\r\nBkColor=255\r\n')" ] || fail "settings file changed: $(od -c "$app/Lorvo.ini")"
+[ "$(cat "$app/Lorvo.ini")" = "$(printf '[Option]\r\nTop=1\r\nBkColor=255\r\nHotkey=Ctrl+Alt+Space\r\nPaste=1\r\n')" ] || fail "settings file changed: $(od -c "$app/Lorvo.ini")"
 
 app=$(copy_app "$1")
 rm "$app/Lorvo.ini"

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QObject>
+#include <QWindow>
+
+#include <memory>
+
+/**
+ * What the program asks of the desktop beyond its own windows: a key that works from every program,
+ * and giving the focus back to another program's window and pasting into it. One implementation a
+ * platform (X11 in x11/; on Windows RegisterHotKey, GetForegroundWindow and SendInput fit behind the
+ * same calls); where none fits, every request answers NotAvailable and the rest of the program goes on.
+ */
+class DesktopIntegration : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Registration {
+        Ok,
+        Taken, // another program holds the key
+        Invalid, // not a key that may be taken from every program
+        NotAvailable, // this desktop offers no global keys to the program
+    };
+    Q_ENUM(Registration)
+
+    enum class PasteResult {
+        Pasted,
+        Refocused, // the window has the focus again, but no paste key is known for it
+        WindowGone,
+        TimedOut, // the window never got the focus, or keys were held down: nothing sent
+        NotAvailable,
+    };
+    Q_ENUM(PasteResult)
+
+    /** The integration for the platform the application runs on; call after the application is built. */
+    static std::unique_ptr<DesktopIntegration> create();
+    /**
+     * Call before the application is built: under Wayland the program runs as an X11 client (through
+     * XWayland), since Wayland lets no client take a global key or type into another client.
+     */
+    static void preferX11();
+
+    /** One key combination with Ctrl, Alt or Meta: a bare key or one with Shift alone would rob every program
+     * of it. */
+    static bool isGrabbable(const QKeySequence &key);
+
+    ~DesktopIntegration() override;
+
+    /** Takes the key from every program in place of the one taken before, which is given up in any case. */
+    Registration registerHotKey(const QKeySequence &key);
+    void unregisterHotKey();
+
+    /** Brings the window forward with the keyboard focus, whichever program it belongs to. */
+    virtual void activate(WId window) = 0;
+    /**
+     * Gives the window the focus and, once it has it and the user has let go of the keys, sends it the
+     * paste keystroke its kind of program expects; the clipboard must already hold what to paste.
+     * Ends in pasteFinished(); a new call replaces one still waiting.
+     */
+    virtual void pasteInto(WId window) = 0;
+
+Q_SIGNALS:
+    /** The global key was pressed while `activeWindow` (0 when none) had the focus. */
+    void hotKeyPressed(WId activeWindow);
+    void pasteFinished(DesktopIntegration::PasteResult result);
+
+protected:
+    explicit DesktopIntegration(QObject *parent = nullptr);
+
+    virtual Registration grab(QKeyCombination key) = 0;
+    virtual void ungrab() = 0;
+};

@@ -1,0 +1,184 @@
+#include "GlobalKeyController.h"
+
+#include "IniFile.h"
+#include "PhrasePicker.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeySequenceEdit>
+#include <QLabel>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QByteArrayView HotkeyName("Hotkey");
+constexpr QByteArrayView PasteName("Paste");
+
+} // namespace
+
+GlobalKeyController::GlobalKeyController(std::unique_ptr<DesktopIntegration> integration,
+                                         PhrasePicker *picker, QObject *parent)
+    : QObject(parent)
+    , m_integration(std::move(integration))
+    , m_picker(picker)
+{
+    connect(m_integration.get(), &DesktopIntegration::hotKeyPressed, this,
+            &GlobalKeyController::hotKeyPressed);
+    connect(m_picker, &PhrasePicker::chosen, this,
+            [this](int, int, Qt::KeyboardModifiers modifiers) { pickerChosen(modifiers); });
+    connect(m_picker, &PhrasePicker::dismissed, this, &GlobalKeyController::pickerDismissed);
+}
+
+GlobalKeyController::~GlobalKeyController() = default;
+
+QKeySequence GlobalKeyController::keyFromText(QByteArrayView text)
+{
+    const QKeySequence key = QKeySequence::fromString(QString::fromUtf8(text), QKeySequence::PortableText);
+    if (key.count() != 1)
+        return {};
+    // The toolkit reads a word it does not know as an unknown key, and "Ctrl+Alt" as the Alt key.
+    switch (key[0].key()) {
+    case Qt::Key_unknown:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+        return {};
+    default:
+        return key;
+    }
+}
+
+void GlobalKeyController::attachSettingsPage(QKeySequenceEdit *keyEdit, QCheckBox *pasteBox, QLabel *message)
+{
+    m_keyEdit = keyEdit;
+    m_pasteBox = pasteBox;
+    m_message = message;
+    m_keyEdit->setClearButtonEnabled(true);
+    m_keyEdit->setKeySequence(m_key);
+    m_pasteBox->setChecked(m_paste);
+    m_message->setText(this->message());
+    connect(m_keyEdit, &QKeySequenceEdit::editingFinished, this, &GlobalKeyController::keyEdited);
+    // The clear button empties the field without finishing an edit. A new recording empties it too:
+    // the old key is given up while the user types, so that it can be typed again.
+    connect(m_keyEdit, &QKeySequenceEdit::keySequenceChanged, this, [this](const QKeySequence &key) {
+        if (key.isEmpty() && !m_key.isEmpty())
+            setKey(key);
+    });
+    connect(m_pasteBox, &QCheckBox::toggled, this, &GlobalKeyController::setPasting);
+}
+
+void GlobalKeyController::readSettings(const IniFile &settings, QByteArrayView section)
+{
+    const QByteArray defaultText = defaultKey().toString(QKeySequence::PortableText).toUtf8();
+    setKey(keyFromText(settings.readString(section, HotkeyName, defaultText)));
+    setPasting(settings.readBool(section, PasteName, true));
+}
+
+void GlobalKeyController::writeSettings(IniFile &settings, QByteArrayView section) const
+{
+    settings.writeString(section, HotkeyName, m_key.toString(QKeySequence::PortableText).toUtf8());
+    settings.writeBool(section, PasteName, m_paste);
+}
+
+QString GlobalKeyController::message() const
+{
+    using enum DesktopIntegration::Registration;
+    switch (m_registration) {
+    case Ok:
+        return {};
+    case Taken:
+        return u"此快捷键已被其他程序占用，请换一个"_s;
+    case Invalid:
+        return u"不能用作全局快捷键，须含 Ctrl、Alt 或 Win 键"_s;
+    case NotAvailable:
+        return u"当前桌面不支持全局快捷键"_s;
+    }
+    return {};
+}
+
+void GlobalKeyController::setKey(const QKeySequence &key)
+{
+    m_key = key;
+    if (key.isEmpty()) {
+        m_integration->unregisterHotKey();
+        m_registration = DesktopIntegration::Registration::Ok;
+    } else {
+        m_registration = m_integration->registerHotKey(key);
+    }
+    if (m_keyEdit && m_keyEdit->keySequence() != key)
+        m_keyEdit->setKeySequence(key);
+    if (m_message)
+        m_message->setText(message());
+}
+
+void GlobalKeyController::setPasting(bool paste)
+{
+    m_paste = paste;
+    if (m_pasteBox)
+        m_pasteBox->setChecked(paste);
+}
+
+void GlobalKeyController::keyEdited()
+{
+    // The field records up to four keys in a row; a global key is a single one.
+    const QKeySequence recorded = m_keyEdit->keySequence();
+    const QKeySequence key = recorded.isEmpty() ? QKeySequence() : QKeySequence(recorded[0]);
+    // The field also reports the end of an edit when the focus merely passes through it.
+    if (key != m_key)
+        setKey(key);
+    else if (recorded != key)
+        m_keyEdit->setKeySequence(key);
+}
+
+void GlobalKeyController::hotKeyPressed(WId activeWindow)
+{
+    // Held down, the key repeats: the picker is already there.
+    if (!m_picker || m_picker->isVisible())
+        return;
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    m_picker->openCentredOn(screen ? screen : QGuiApplication::primaryScreen());
+    if (!m_picker->isVisible())
+        return;
+    m_returnWindow = activeWindow;
+    // The window manager may refuse the picker the focus, since the user typed last into another
+    // program; asked on the user's behalf, it gives it.
+    m_integration->activate(m_picker->winId());
+}
+
+WId GlobalKeyController::takeReturnWindow()
+{
+    return std::exchange(m_returnWindow, 0);
+}
+
+bool GlobalKeyController::isOwnWindow(WId window)
+{
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.cbegin(), windows.cend(),
+                       [window](QWindow *own) { return own->handle() && own->winId() == window; });
+}
+
+void GlobalKeyController::pickerChosen(Qt::KeyboardModifiers modifiers)
+{
+    const WId window = takeReturnWindow();
+    if (!window)
+        return;
+    // The program's own window has the phrase already, chosen in its list.
+    if (m_paste && !modifiers.testFlag(Qt::ShiftModifier) && !isOwnWindow(window))
+        m_integration->pasteInto(window);
+    else
+        m_integration->activate(window);
+}
+
+void GlobalKeyController::pickerDismissed()
+{
+    if (const WId window = takeReturnWindow())
+        m_integration->activate(window);
+}

@@ -1,0 +1,240 @@
+#include "DesktopIntegration.h"
+#include "GlobalKeyController.h"
+#include "PhraseListModel.h"
+#include "PhrasePicker.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeySequenceEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <array>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+using Registration = DesktopIntegration::Registration;
+
+/** Stands in for the desktop: answers registrations as told and notes every request. */
+class FakeDesktop : public DesktopIntegration
+{
+public:
+    Registration answer = Registration::Ok;
+    QStringList requests;
+
+    void press(WId activeWindow) { Q_EMIT hotKeyPressed(activeWindow); }
+
+    void activate(WId window) override { requests << u"activate %1"_s.arg(window); }
+    void pasteInto(WId window) override { requests << u"paste into %1"_s.arg(window); }
+
+protected:
+    Registration grab(QKeyCombination key) override
+    {
+        requests << u"grab "_s + QKeySequence(key).toString(QKeySequence::PortableText);
+        return answer;
+    }
+    void ungrab() override { requests << u"ungrab"_s; }
+};
+
+class TestGlobalKeyController : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void messageOnTheSettingsPage_data();
+    void messageOnTheSettingsPage();
+    void keyOpensThePicker();
+    void afterThePicker_data();
+    void afterThePicker();
+    void pickerOpenedFromTheWindowPastesNothing();
+
+private:
+    void makeController();
+    /** Types a query into the picker's search line, waits for its results and answers with a key. */
+    void answerPicker(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+    std::array<std::unique_ptr<PhraseListModel>, 7> m_lists;
+    FakeDesktop *m_desktop = nullptr;
+    std::unique_ptr<QWidget> m_page;
+    QKeySequenceEdit *m_keyEdit = nullptr;
+    QCheckBox *m_pasteBox = nullptr;
+    QLabel *m_message = nullptr;
+    std::unique_ptr<PhrasePicker> m_picker;
+    std::unique_ptr<GlobalKeyController> m_controller;
+};
+
+namespace {
+
+constexpr WId OtherProgram = 4242;
+
+} // namespace
+
+void TestGlobalKeyController::init()
+{
+    m_page = std::make_unique<QWidget>();
+    m_keyEdit = new QKeySequenceEdit(m_page.get());
+    m_pasteBox = new QCheckBox(m_page.get());
+    m_message = new QLabel(m_page.get());
+    std::array<const PhraseListModel *, 7> lists;
+    QStringList captions;
+    for (int n = 0; n < 7; ++n) {
+        m_lists[n] = std::make_unique<PhraseListModel>();
+        lists[n] = m_lists[n].get();
+        captions << u"第%1类"_s.arg(n + 1);
+    }
+    m_lists[1]->load(u"您好\r\n请稍等\r\n"_s.toUtf8());
+    m_picker = std::make_unique<PhrasePicker>(lists, captions);
+}
+
+void TestGlobalKeyController::cleanup()
+{
+    m_controller.reset();
+    m_picker.reset();
+    m_page.reset();
+}
+
+void TestGlobalKeyController::makeController()
+{
+    auto desktop = std::make_unique<FakeDesktop>();
+    m_desktop = desktop.get();
+    m_controller = std::make_unique<GlobalKeyController>(std::move(desktop), m_picker.get());
+    m_controller->attachSettingsPage(m_keyEdit, m_pasteBox, m_message);
+}
+
+void TestGlobalKeyController::answerPicker(int key, Qt::KeyboardModifiers modifiers)
+{
+    QTRY_VERIFY(m_picker->isActiveWindow());
+    QTest::keyClicks(QApplication::focusWidget(), u"qsd"_s);
+    QTRY_COMPARE(m_picker->findChild<QListView *>(u"results"_s)->model()->rowCount(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    QVERIFY(!m_picker->isVisible());
+}
+
+void TestGlobalKeyController::messageOnTheSettingsPage_data()
+{
+    QTest::addColumn<Registration>("answer");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("free") << Registration::Ok << QString();
+    QTest::newRow("held by another program")
+        << Registration::Taken << u"此快捷键已被其他程序占用，请换一个"_s;
+    QTest::newRow("no such key here")
+        << Registration::Invalid << u"不能用作全局快捷键，须含 Ctrl、Alt 或 Win 键"_s;
+    QTest::newRow("no global keys on this desktop")
+        << Registration::NotAvailable << u"当前桌面不支持全局快捷键"_s;
+}
+
+void TestGlobalKeyController::messageOnTheSettingsPage()
+{
+    QFETCH(Registration, answer);
+    QFETCH(QString, message);
+
+    makeController();
+    m_desktop->answer = answer;
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    QTest::mouseClick(m_keyEdit, Qt::LeftButton);
+    QTRY_VERIFY(m_keyEdit->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->key(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F9), 5000);
+    QCOMPARE(m_message->text(), message);
+    QCOMPARE(m_desktop->requests, (QStringList {u"ungrab"_s, u"grab Ctrl+Alt+F9"_s}));
+
+    // Another key, the same answer; a bare key is refused before the desktop is asked.
+    m_desktop->requests.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->key(), QKeySequence(Qt::Key_F8), 5000);
+    QCOMPARE(m_desktop->requests.filter(u"grab "_s), QStringList());
+    QCOMPARE(m_desktop->requests.last(), u"ungrab"_s); // the old key is given up
+    QCOMPARE(m_message->text(), u"不能用作全局快捷键，须含 Ctrl、Alt 或 Win 键"_s);
+}
+
+void TestGlobalKeyController::keyOpensThePicker()
+{
+    makeController();
+    m_desktop->press(OtherProgram);
+    QVERIFY(m_picker->isVisible());
+    QCOMPARE(m_picker->screen(), QGuiApplication::primaryScreen());
+    QTRY_COMPARE(QApplication::focusWidget(), m_picker->findChild<QLineEdit *>(u"searchLine"_s));
+    // Asked on the user's behalf, since the window manager may refuse the program the focus.
+    QCOMPARE(m_desktop->requests, QStringList {u"activate %1"_s.arg(m_picker->winId())});
+
+    // Held down, the key repeats: the open picker stays as it is, with what was typed in it.
+    QTest::keyClicks(QApplication::focusWidget(), u"nh"_s);
+    m_desktop->press(OtherProgram);
+    QCOMPARE(m_picker->findChild<QLineEdit *>(u"searchLine"_s)->text(), u"nh"_s);
+    QCOMPARE(m_desktop->requests.size(), 1);
+}
+
+void TestGlobalKeyController::afterThePicker_data()
+{
+    QTest::addColumn<bool>("pasteSetting");
+    QTest::addColumn<int>("key"); // pressed in the picker
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("fromOwnWindow");
+    QTest::addColumn<QString>("request"); // to the desktop, for the window the key was pressed in
+
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    QTest::newRow("Enter pastes") << true << int(Qt::Key_Return) << none << false << u"paste into %1"_s;
+    QTest::newRow("keypad Enter pastes") << true << int(Qt::Key_Enter) << none << false << u"paste into %1"_s;
+    QTest::newRow("Shift+Enter only copies")
+        << true << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false
+        << u"activate %1"_s;
+    QTest::newRow("pasting off: Enter only copies")
+        << false << int(Qt::Key_Return) << none << false << u"activate %1"_s;
+    QTest::newRow("Escape") << true << int(Qt::Key_Escape) << none << false << u"activate %1"_s;
+    QTest::newRow("own window: chosen there, not pasted")
+        << true << int(Qt::Key_Return) << none << true << u"activate %1"_s;
+}
+
+void TestGlobalKeyController::afterThePicker()
+{
+    QFETCH(bool, pasteSetting);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, fromOwnWindow);
+    QFETCH(QString, request);
+
+    makeController();
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    if (m_pasteBox->isChecked() != pasteSetting)
+        QTest::mouseClick(m_pasteBox, Qt::LeftButton, {}, QPoint(5, m_pasteBox->height() / 2));
+    QCOMPARE(m_pasteBox->isChecked(), pasteSetting);
+
+    const WId window = fromOwnWindow ? m_page->winId() : OtherProgram;
+    m_desktop->press(window);
+    QVERIFY(m_picker->isVisible());
+    m_desktop->requests.clear();
+    answerPicker(key, modifiers);
+    QCOMPARE(m_desktop->requests, QStringList {request.arg(window)});
+}
+
+void TestGlobalKeyController::pickerOpenedFromTheWindowPastesNothing()
+{
+    makeController();
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    // Ctrl+F in the main window, after a global key whose picker was answered already.
+    m_desktop->press(OtherProgram);
+    answerPicker(Qt::Key_Escape);
+    m_desktop->requests.clear();
+    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        m_page->activateWindow();
+        QTRY_VERIFY(m_page->isActiveWindow());
+        m_picker->openOver(m_page.get());
+        answerPicker(key);
+    }
+    QCOMPARE(m_desktop->requests, QStringList());
+}
+
+QTEST_MAIN(TestGlobalKeyController)
+
+#include "TestGlobalKeyController.moc"

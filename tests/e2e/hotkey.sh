@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The global key from another program: a text window has the focus; the key opens the picker there,
+# a pinyin query and Enter put the phrase on the clipboard and paste it into the text window, which
+# gets the focus back. Shift+Enter and Escape paste nothing; Num Lock changes nothing; no key is
+# left down afterwards.
+source "$(dirname "$0")/x11.sh"
+[ $# -eq 2 ] || fail "usage: hotkey.sh <built program folder> <text window program>"
+start_x
+title="Mevra ～ Corvane(www.corvane.example)"
+picker="查找短语"
+
+app=$(copy_app "$1")
+printf '您好，请问有什么可以帮您？\r\n请稍等\r\n' >"$app/data/lv_1.txt"
+printf '谢谢惠顾，欢迎下次光临\r\n' >"$app/data/lv_4.txt"
+start_app "$app"
+wait_window "$title" >/dev/null
+
+text="$E2E_WORK/text.txt"
+"$2" "$text" >"$E2E_WORK/textwindow.log" 2>&1 &
+E2E_PIDS+=($!)
+textwindow=$(wait_window "Text window")
+
+clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
+active() { xdotool getactivewindow 2>/dev/null || true; }
+picker_shown() { xdotool search --onlyvisible --name "^$picker\$" >/dev/null 2>&1; }
+# The server's key state, the keyboard XTest types on included: no key may be left down.
+keys_down() {
+    local keyboard
+    for keyboard in "Virtual core XTEST keyboard" "Xvfb keyboard"; do
+        xinput query-state "$keyboard" | grep -q KeyClass || { echo "no key state for $keyboard"; return; }
+        xinput query-state "$keyboard" | grep '=down' || true
+    done
+}
+wait_for() { # wait_for <what> <command...>: up to 10 s
+    local what=$1 i
+    shift
+    for i in $(seq 100); do "$@" && return 0; sleep 0.1; done
+    fail "$what"
+}
+is_active() { [ "$(active)" = "$1" ]; }
+holds() { [ "$(cat "$text")" = "$1" ]; }
+
+# The user is typing in the text window, which is empty, and the clipboard holds something else.
+start_in_text_window() {
+    xdotool windowactivate --sync "$textwindow"
+    wait_for "the text window did not get the focus" is_active "$textwindow"
+    xdotool key ctrl+a BackSpace
+    wait_for "the text window did not empty" holds ""
+    printf 'before' | xclip -selection clipboard
+    wait_for "the clipboard was not set" test "$(clipboard)" = before
+}
+
+# Opens the picker with the global key and types a query in it.
+open_and_type() {
+    xdotool key ctrl+alt+space
+    wait_for "the global key did not open the picker" picker_shown
+    wait_for "the picker did not get the focus" test "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$picker"
+    xdotool type "$1"
+}
+
+# Answers the picker with a key; Enter again if it came before the results did (then it chose nothing).
+answer() {
+    local i
+    for i in 1 2 3; do
+        sleep 0.3
+        xdotool key "$1"
+        for _ in $(seq 20); do picker_shown || return 0; sleep 0.1; done
+    done
+    fail "the picker did not close on $1"
+}
+
+check_clean() {
+    wait_for "the focus did not go back to the text window" is_active "$textwindow"
+    [ -z "$(keys_down)" ] || fail "keys left down: $(keys_down)"
+}
+
+start_in_text_window
+open_and_type xxhg
+answer Return
+wait_for "the phrase was not pasted: '$(cat "$text")'" holds "谢谢惠顾，欢迎下次光临"
+[ "$(clipboard)" = "谢谢惠顾，欢迎下次光临" ] || fail "clipboard: '$(clipboard)'"
+check_clean
+sleep 0.5
+holds "谢谢惠顾，欢迎下次光临" || fail "more than the phrase arrived: '$(cat "$text")'"
+echo "ok: Enter pastes the phrase into the text window, copies it, gives the focus back, leaves no key down"
+
+start_in_text_window
+open_and_type qsd
+answer shift+Return
+wait_for "Shift+Enter did not copy" test "$(clipboard)" = "请稍等"
+check_clean
+sleep 0.5
+holds "" || fail "Shift+Enter pasted: '$(cat "$text")'"
+echo "ok: Shift+Enter copies without pasting, the focus goes back"
+
+start_in_text_window
+open_and_type nh
+answer Escape
+check_clean
+sleep 0.5
+holds "" || fail "Escape pasted: '$(cat "$text")'"
+[ "$(clipboard)" = before ] || fail "Escape changed the clipboard: '$(clipboard)'"
+echo "ok: Escape pastes nothing, the clipboard stays, the focus goes back"
+
+xdotool key Num_Lock
+wait_for "Num Lock did not come on" sh -c 'xset q | grep -q "Num Lock: *on"'
+start_in_text_window
+open_and_type ninhao
+answer Return
+wait_for "the phrase was not pasted with Num Lock on: '$(cat "$text")'" holds "您好，请问有什么可以帮您？"
+check_clean
+xset q | grep -q "Num Lock: *on" || fail "Num Lock went off"
+xdotool key Num_Lock
+echo "ok: with Num Lock on the key opens the picker and Enter pastes"
