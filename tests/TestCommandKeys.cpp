@@ -249,6 +249,7 @@ void TestCommandKeys::tooltipsShowTheKeys_data()
     const auto shown = [](const QString &caption, QKeySequence key) {
         return caption + u" ("_s + key.toString(QKeySequence::NativeText) + u')';
     };
+    QTest::newRow("复制") << 1 << shown(u"复制"_s, QKeySequence(QKeySequence::Copy));
     QTest::newRow("删除") << 2 << shown(u"删除"_s, QKeySequence(Qt::Key_Delete));
     QTest::newRow("插入") << 3 << shown(u"插入"_s, QKeySequence(Qt::Key_Insert));
     QTest::newRow("添加") << 4 << shown(u"添加"_s, QKeySequence(Qt::CTRL | Qt::Key_Return));

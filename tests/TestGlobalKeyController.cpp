@@ -53,6 +53,7 @@ private Q_SLOTS:
     void keyOpensThePicker();
     void afterThePicker_data();
     void afterThePicker();
+    void focusTakenByAnotherWindowStaysThere();
     void pickerOpenedFromTheWindowPastesNothing();
 
 private:
@@ -215,6 +216,19 @@ void TestGlobalKeyController::afterThePicker()
     m_desktop->requests.clear();
     answerPicker(key, modifiers);
     QCOMPARE(m_desktop->requests, QStringList {request.arg(window)});
+}
+
+void TestGlobalKeyController::focusTakenByAnotherWindowStaysThere()
+{
+    makeController();
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    m_desktop->press(OtherProgram);
+    QVERIFY(m_picker->isVisible());
+    m_desktop->requests.clear();
+    m_page->activateWindow(); // the user clicks another window
+    QTRY_VERIFY(!m_picker->isVisible());
+    QCOMPARE(m_desktop->requests, QStringList());
 }
 
 void TestGlobalKeyController::pickerOpenedFromTheWindowPastesNothing()

@@ -177,8 +177,10 @@ void GlobalKeyController::pickerChosen(Qt::KeyboardModifiers modifiers)
         m_integration->activate(window);
 }
 
-void GlobalKeyController::pickerDismissed()
+void GlobalKeyController::pickerDismissed(bool focusWentElsewhere)
 {
-    if (const WId window = takeReturnWindow())
+    // A click on another window is where the user wants to be: the focus is not taken back from it.
+    const WId window = takeReturnWindow();
+    if (window && !focusWentElsewhere)
         m_integration->activate(window);
 }

@@ -50,7 +50,7 @@ private:
     void hotKeyPressed(WId activeWindow);
     void keyEdited();
     void pickerChosen(Qt::KeyboardModifiers modifiers);
-    void pickerDismissed();
+    void pickerDismissed(bool focusWentElsewhere);
     /** The window the global key opened the picker over, if it still waits for the focus; else 0. */
     WId takeReturnWindow();
     static bool isOwnWindow(WId window);

@@ -58,7 +58,7 @@ PhrasePicker::PhrasePicker(
     connect(m_line, &PickerSearchLine::dismissRequested, this, [this] {
         if (closeQuietly()) {
             giveBackFocus();
-            Q_EMIT dismissed();
+            Q_EMIT dismissed(false);
         }
     });
     connect(m_line, &PickerSearchLine::moveRequested, this,
@@ -116,10 +116,10 @@ void PhrasePicker::choose(const QModelIndex &index, Qt::KeyboardModifiers modifi
     Q_EMIT chosen(hit.category, hit.row, modifiers);
 }
 
-void PhrasePicker::dismiss()
+void PhrasePicker::dismiss(bool focusWentElsewhere)
 {
     if (closeQuietly())
-        Q_EMIT dismissed();
+        Q_EMIT dismissed(focusWentElsewhere);
 }
 
 void PhrasePicker::giveBackFocus()
@@ -151,11 +151,11 @@ void PhrasePicker::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && m_open && !isActiveWindow())
-        dismiss();
+        dismiss(true);
 }
 
 void PhrasePicker::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    dismiss();
+    dismiss(false);
 }

@@ -41,8 +41,11 @@ Q_SIGNALS:
      * `row` of category `category` (1 to 7). The picker has closed before this is emitted.
      */
     void chosen(int category, int row, Qt::KeyboardModifiers modifiers);
-    /** Closed without a choice: Escape, the window closed, or the focus lost. */
-    void dismissed();
+    /**
+     * Closed without a choice: Escape, the window closed, or the focus lost; in the last case the
+     * focus went where the user put it, to a window of their choosing.
+     */
+    void dismissed(bool focusWentElsewhere);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -51,7 +54,7 @@ protected:
 private:
     void open(const QRect &place, bool aboveEveryWindow, QWindow *transientParent);
     void choose(const QModelIndex &index, Qt::KeyboardModifiers modifiers);
-    void dismiss();
+    void dismiss(bool focusWentElsewhere);
     /** Hides the picker and forgets the query; false when it was not open. */
     bool closeQuietly();
     /** After Enter or Escape, not after the focus went elsewhere: the user chose where it went then. */

@@ -109,16 +109,6 @@ TLorvoForm::TLorvoForm(const QString &dataFolder, QWidget *parent)
                 reportingErrors([&] { ReloadList(n); });
         });
     }
-    auto *undo = new QAction(this);
-    undo->setShortcuts(QKeySequence::Undo);
-    connect(undo, &QAction::triggered, this, [this] { reportingErrors([&] { UndoChange(); }); });
-    auto *redo = new QAction(this);
-    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
-    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
-        redoKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Y));
-    redo->setShortcuts(redoKeys);
-    connect(redo, &QAction::triggered, this, [this] { reportingErrors([&] { RedoChange(); }); });
-    addActions({undo, redo});
     const std::pair<QToolButton *, void (TLorvoForm::*)()> buttons[] {
         {ui->SpeedButton1, &TLorvoForm::SpeedButton1Click}, {ui->SpeedButton4, &TLorvoForm::SpeedButton4Click},
         {ui->SpeedButton3, &TLorvoForm::SpeedButton3Click}, {ui->SpeedButton2, &TLorvoForm::SpeedButton2Click},
@@ -340,6 +330,17 @@ void TLorvoForm::ShowNotice(const QString &request)
 
 void TLorvoForm::BindKeys()
 {
+    auto *undo = new QAction(this);
+    undo->setShortcuts(QKeySequence::Undo);
+    connect(undo, &QAction::triggered, this, [this] { reportingErrors([&] { UndoChange(); }); });
+    auto *redo = new QAction(this);
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
+        redoKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redo->setShortcuts(redoKeys);
+    connect(redo, &QAction::triggered, this, [this] { reportingErrors([&] { RedoChange(); }); });
+    addActions({undo, redo});
+
     std::array<const PhraseListModel *, CategoryCount> lists;
     QStringList captions;
     for (int n = 1; n <= CategoryCount; ++n) {
@@ -372,6 +373,9 @@ void TLorvoForm::BindKeys()
         {ui->SpeedButton4, &TLorvoForm::SpeedButton4Click,
          {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}},
     };
+    // The copy key in a list is the list's own (see PhraseListView): only its tooltip is here.
+    ui->SpeedButton1->setToolTip(u"%1 (%2)"_s.arg(ui->SpeedButton1->text(),
+                                                  QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText)));
     for (const auto &[button, handler, keys] : commands) {
         button->setToolTip(u"%1 (%2)"_s.arg(button->text(), keys.first().toString(QKeySequence::NativeText)));
         QList<QWidget *> targets;
