@@ -28,13 +28,14 @@ start_x() {
     Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$E2E_WORK/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     local i
-    for i in $(seq 100); do [ -s "$E2E_WORK/display" ] && break; sleep 0.1; done
+    # Generous waits: under the sanitizers, beside other tests, starting takes seconds.
+    for i in $(seq 300); do [ -s "$E2E_WORK/display" ] && break; sleep 0.1; done
     exec 3>&-
     [ -s "$E2E_WORK/display" ] || fail "Xvfb did not start"
     export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
     openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
     E2E_PIDS+=($!)
-    for i in $(seq 100); do wmctrl -m >/dev/null 2>&1 && return 0; sleep 0.1; done
+    for i in $(seq 300); do wmctrl -m >/dev/null 2>&1 && return 0; sleep 0.1; done
     fail "the window manager did not start"
 }
 
@@ -53,12 +54,12 @@ start_app() {
     E2E_PIDS+=("$APP_PID")
 }
 
-# Waits up to 10 s for a visible window with exactly this title; prints its id.
+# Waits up to 30 s for a visible window with exactly this title; prints its id.
 wait_window() {
     local title=$1 i id pattern
     # xdotool takes a regular expression: match the title literally.
     pattern="^$(printf '%s' "$title" | sed 's/[][\\.^$*+?(){}|]/\\&/g')\$"
-    for i in $(seq 100); do
+    for i in $(seq 300); do
         for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null); do
             [ "$(xdotool getwindowname "$id")" = "$title" ] && { echo "$id"; return 0; }
         done
@@ -70,18 +71,18 @@ wait_window() {
 # The text on the display's clipboard, read as any other program reads it.
 clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
 
-# Waits up to 5 s for a shell condition.
+# Waits up to 15 s for a shell condition.
 wait_for() {
     local i
-    for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
+    for i in $(seq 150); do eval "$1" && return 0; sleep 0.1; done
     fail "timed out waiting for: $1"
 }
 
-# Waits up to 10 s for the program to end; its exit status goes to APP_STATUS.
+# Waits up to 30 s for the program to end; its exit status goes to APP_STATUS.
 # Not for $(...): only this shell, the program's parent, can collect its status.
 wait_exit() {
     local i
-    for i in $(seq 100); do
+    for i in $(seq 300); do
         if ! kill -0 "$APP_PID" 2>/dev/null; then
             APP_STATUS=0
             wait "$APP_PID" || APP_STATUS=$?
