@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+
+/**
+ * Memory for a whole file's bytes that the system may back with large pages. On virtual machines
+ * the first touch of each small page of fresh memory can cost more than reading a file into it;
+ * a large page costs about as much as one small one.
+ */
+namespace LargePages {
+
+/**
+ * `size` bytes, not initialised, in a byte array of its own. Where the system offers large pages
+ * on request and the size is worth one, the bytes start at a large page's boundary and the whole
+ * large pages they reach are requested; elsewhere, a plain byte array.
+ */
+QByteArray allocate(qsizetype size);
+
+/** Whether allocate() asks for large pages on this system, for a size of at least one large page. */
+bool available();
+
+} // namespace LargePages
