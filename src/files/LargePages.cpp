@@ -6,7 +6,6 @@
 
 #ifdef Q_OS_LINUX
 #include <QFile>
-
 #include <sys/mman.h>
 #endif
 
@@ -32,7 +31,8 @@ qsizetype hugePageSize()
         if (!mode.contains("[madvise]") && !mode.contains("[always]"))
             return qsizetype(0);
         bool ok = false;
-        const qsizetype bytes = readSetting(u"/sys/kernel/mm/transparent_hugepage/hpage_pmd_size"_s).toLongLong(&ok);
+        const qsizetype bytes
+            = readSetting(u"/sys/kernel/mm/transparent_hugepage/hpage_pmd_size"_s).toLongLong(&ok);
         return ok && bytes > 0 && (bytes & (bytes - 1)) == 0 ? bytes : qsizetype(0);
     }();
     return size;
@@ -63,7 +63,8 @@ QByteArray allocate(qsizetype size)
         const qsizetype skip = qsizetype((page - begin % page) % page);
         // Only the huge pages the bytes fill whole: one the bytes end in would be resident whole,
         // and the rest of it never used.
-        ::madvise(reinterpret_cast<void *>(begin + quintptr(skip)), size_t(size / page * page), MADV_HUGEPAGE);
+        ::madvise(
+            reinterpret_cast<void *>(begin + quintptr(skip)), size_t(size / page * page), MADV_HUGEPAGE);
         bytes.resize(skip + size);
         // Removing from the front moves where the array starts, not its bytes.
         bytes.remove(0, skip);

@@ -114,13 +114,15 @@ QByteArray join(const QList<QByteArray> &phrases, PhraseCodec codec)
     for (const QByteArray &phrase : phrases)
         size += phrase.size();
 
-    QByteArray bytes;
-    bytes.reserve(size);
-    bytes.append(codec.fileMark());
+    // Copied straight into memory of the final size: an append per phrase and line end, each
+    // checking for room, took more than the copying in a list of a hundred thousand.
+    QByteArray bytes(size, Qt::Uninitialized);
+    char *out = std::copy(codec.fileMark().begin(), codec.fileMark().end(), bytes.data());
     for (const QByteArray &phrase : phrases) {
-        bytes.append(phrase);
-        bytes.append(lineEnd);
+        out = std::copy(phrase.cbegin(), phrase.cend(), out);
+        out = std::copy(lineEnd.begin(), lineEnd.end(), out);
     }
+    Q_ASSERT(out == bytes.data() + bytes.size());
     return bytes;
 }
 
