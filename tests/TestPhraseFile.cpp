@@ -33,6 +33,8 @@ private Q_SLOTS:
     void readWhole_data();
     void readWhole();
     void largePagesStartAtTheirBoundary();
+    void largePageListsHoldTheirRoom_data();
+    void largePageListsHoldTheirRoom();
     void loadAllInCategoryOrder_data();
     void loadAllInCategoryOrder();
     void writeReplacesWholeFile();
@@ -142,6 +144,24 @@ void TestPhraseFile::readAndWriteBack_data()
     QTest::newRow("NUL bytes stay inside their phrase")
         << QByteArray("a\0b\r\n\0\r\n", 8) << QByteArrayList {QByteArray("a\0b", 3), QByteArray(1, '\0')}
         << QStringList {QStringView(u"a\0b", 3).toString(), QString(QChar(0))} << utf8 << QByteArray("a\0b\r\n\0\r\n", 8);
+
+    // Long enough for the list of phrases to take memory of its own, where large pages may back it.
+    QByteArray many;
+    QByteArrayList manyPhrases;
+    QStringList manyTexts;
+    for (int i = 0; i < 100000; ++i) {
+        manyTexts.append(u"第%1句"_s.arg(i));
+        manyPhrases.append(manyTexts.back().toUtf8());
+        many += manyPhrases.back() + crlf;
+    }
+    QTest::newRow("a hundred thousand phrases") << many << manyPhrases << manyTexts << utf8 << many;
+    manyPhrases.back() += '\xFF';
+    many.insert(many.size() - 2, '\xFF');
+    QStringList legacyTexts;
+    for (const QByteArray &phrase : std::as_const(manyPhrases))
+        legacyTexts.append(PhraseCodec(PhraseCodec::Legacy).decode(phrase));
+    QTest::newRow("a hundred thousand phrases, a byte that is not UTF-8 in the last")
+        << many << manyPhrases << legacyTexts << int(PhraseCodec::Legacy) << many;
 }
 
 void TestPhraseFile::readAndWriteBack()
@@ -348,6 +368,42 @@ void TestPhraseFile::largePagesStartAtTheirBoundary()
     QCOMPARE(copy.back(), 'z');
     QCOMPARE(bytes.size(), size + 1);
     QCOMPARE(LargePages::allocate(10).size(), 10);
+}
+
+void TestPhraseFile::largePageListsHoldTheirRoom_data()
+{
+    QTest::addColumn<qsizetype>("capacity");
+    // Below, at and beyond what fills one huge page of byte arrays (2 MiB / 24 bytes).
+    for (const qsizetype capacity : {qsizetype(0), qsizetype(100), qsizetype(87381), qsizetype(87382), qsizetype(300001)})
+        QTest::addRow("%lld", static_cast<long long>(capacity)) << capacity;
+}
+
+void TestPhraseFile::largePageListsHoldTheirRoom()
+{
+    QFETCH(qsizetype, capacity);
+    QList<QByteArray> list = LargePages::byteArrays(capacity);
+    QVERIFY(list.isEmpty());
+    QVERIFY(list.capacity() >= capacity);
+    for (qsizetype i = 0; i < capacity; ++i)
+        list.append(QByteArray::number(i));
+    if (capacity > 0) {
+        const QByteArray *first = list.constData();
+        if (LargePages::available() && capacity * qsizetype(sizeof(QByteArray)) >= 2 * 1024 * 1024)
+            QVERIFY(quintptr(first) % (2 * 1024 * 1024) < sizeof(QByteArray)); // at the boundary or just after
+        // The room asked for is there: filling it moved nothing.
+        QCOMPARE(list.constData(), first);
+    }
+    // Beyond its room, at either end, it is a list like any other.
+    list.prepend("front");
+    list.append("back");
+    QCOMPARE(list.size(), capacity + 2);
+    QCOMPARE(list.front(), QByteArray("front"));
+    QCOMPARE(list.back(), QByteArray("back"));
+    if (capacity > 0)
+        QCOMPARE(list.at(capacity), QByteArray::number(capacity - 1));
+    const QList<QByteArray> copy = list;
+    list.removeFirst();
+    QCOMPARE(copy.size(), capacity + 2);
 }
 
 void TestPhraseFile::loadAllInCategoryOrder_data()

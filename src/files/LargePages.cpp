@@ -74,4 +74,33 @@ QByteArray allocate(qsizetype size)
     return QByteArray(size, Qt::Uninitialized);
 }
 
+QList<QByteArray> byteArrays(qsizetype capacity)
+{
+#ifdef Q_OS_LINUX
+    using Data = QTypedArrayData<QByteArray>;
+    constexpr qsizetype Item = qsizetype(sizeof(QByteArray));
+    const qsizetype page = hugePageSize();
+    if (page > 0 && capacity >= page / Item && capacity <= std::numeric_limits<qsizetype>::max() / Item / 2) {
+        // As allocate() does: room to start at a huge page's boundary, the list's first items
+        // left free before it, and the huge pages its items fill whole requested before any is
+        // touched. The free room at the front is the list's own; a list can grow into it.
+        const qsizetype spare = page / Item + 1;
+        const auto [header, start] = Data::allocate(capacity + spare);
+        if (!header)
+            qBadAlloc();
+        const quintptr begin = quintptr(start);
+        const quintptr boundary = begin + (quintptr(page) - begin % quintptr(page)) % quintptr(page);
+        // The first item at the boundary or just after it: the bytes between stay untouched.
+        QByteArray *first = start + qsizetype(boundary - begin + Item - 1) / Item;
+        const quintptr end = quintptr(first + capacity) / quintptr(page) * quintptr(page);
+        if (end > boundary)
+            ::madvise(reinterpret_cast<void *>(boundary), size_t(end - boundary), MADV_HUGEPAGE);
+        return QList<QByteArray>(QArrayDataPointer<QByteArray>(header, first, 0));
+    }
+#endif
+    QList<QByteArray> list;
+    list.reserve(capacity);
+    return list;
+}
+
 } // namespace LargePages

@@ -1,5 +1,6 @@
 #include "PhraseFile.h"
 
+#include "LargePages.h"
 #include "LorvoError.h"
 
 #include <algorithm>
@@ -92,8 +93,7 @@ QList<QByteArray> split(QByteArrayView bytes, PhraseCodec codec, bool *validUtf8
     // take up to twice that, which a list of a hundred thousand phrases would feel.
     qsizetype count = 0;
     forEachLine(bytes, codec, [&count](qsizetype, qsizetype) { ++count; });
-    QList<QByteArray> phrases;
-    phrases.reserve(count);
+    QList<QByteArray> phrases = LargePages::byteArrays(count);
     // Each line checked while memchr has just brought it into the cache, not the file in a pass of its own.
     bool valid = validUtf8 && !codec.isUtf16();
     forEachLine(bytes, codec, [&](qsizetype start, qsizetype length) {
