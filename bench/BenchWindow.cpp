@@ -21,6 +21,10 @@ BenchWindow::BenchWindow(int phrases, PhraseGenerator::Encoding encoding)
     PhraseGenerator::writeFolder(m_dir.path(), phrases, encoding);
     m_generatedBytes = PhraseGenerator::fileBytes(phrases, encoding);
     m_form = std::make_unique<TLorvoForm>(m_dir.path());
+    m_list = m_form->findChild<PhraseListView *>(u"ListView1"_s);
+    m_edit = m_form->findChild<QLineEdit *>(u"Edit1"_s);
+    for (int number = 1; number <= 7; ++number)
+        m_buttons.append(m_form->findChild<QToolButton *>(u"SpeedButton%1"_s.arg(number)));
     m_form->resize(800, 600);
     m_form->show();
     m_form->findChild<QTabWidget *>(u"PageControl1"_s)->setCurrentIndex(1);
@@ -34,7 +38,7 @@ BenchWindow::~BenchWindow() = default;
 
 PhraseListView *BenchWindow::list() const
 {
-    return m_form->findChild<PhraseListView *>(u"ListView1"_s);
+    return m_list;
 }
 
 PhraseListModel *BenchWindow::model() const
@@ -44,12 +48,12 @@ PhraseListModel *BenchWindow::model() const
 
 QLineEdit *BenchWindow::edit() const
 {
-    return m_form->findChild<QLineEdit *>(u"Edit1"_s);
+    return m_edit;
 }
 
 void BenchWindow::click(int number) const
 {
-    m_form->findChild<QToolButton *>(u"SpeedButton%1"_s.arg(number))->click();
+    m_buttons.at(number - 1)->click();
 }
 
 void BenchWindow::selectRows(const QList<int> &rows) const

@@ -11,6 +11,7 @@
 class PhraseListModel;
 class PhraseListView;
 class QLineEdit;
+class QToolButton;
 class TLorvoForm;
 
 /**
@@ -46,4 +47,8 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_generatedBytes;
     std::unique_ptr<TLorvoForm> m_form;
+    // Found once: searching the window's children by name at every click took longer than some commands.
+    PhraseListView *m_list = nullptr;
+    QLineEdit *m_edit = nullptr;
+    QList<QToolButton *> m_buttons;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark against the programs built in the given folder and prints the results as
-# the table of the README's "Performance" section. Needs hyperfine and python3.
-#   bench/run.sh BUILD/bench
+# the table of the README's "Performance" section. Needs hyperfine and python3. With the results
+# folder of an earlier run (BUILD/bench/results of another build), the ratios show it beside.
+#   bench/run.sh BUILD/bench [BEFORE/bench/results]
 set -euo pipefail
 bin=$(cd "${1:?usage: bench/run.sh BUILD/bench}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -47,7 +48,7 @@ echo "Commands, scrolling and resizing..." >&2
 "$bin/command_benchmarks" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_out="$results/commands.json" --benchmark_out_format=json >&2
 
-python3 "$here/report.py" "$results"
+python3 "$here/report.py" "$results" ${2:+"$(cd "$2" && pwd)"}
 
 echo "A phrase of 10 MB..." >&2
 echo

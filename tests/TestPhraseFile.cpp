@@ -1,3 +1,5 @@
+#include "CategoryFile.h"
+#include "LargePages.h"
 #include "LorvoError.h"
 #include "PhraseFile.h"
 #include "PhraseListModel.h"
@@ -28,6 +30,13 @@ private Q_SLOTS:
     void newText();
     void readMissingOrFolder();
     void readUnopenable();
+    void readWhole_data();
+    void readWhole();
+    void largePagesStartAtTheirBoundary();
+    void largePageListsHoldTheirRoom_data();
+    void largePageListsHoldTheirRoom();
+    void loadAllInCategoryOrder_data();
+    void loadAllInCategoryOrder();
     void writeReplacesWholeFile();
     void writeErrors_data();
     void writeErrors();
@@ -98,6 +107,15 @@ void TestPhraseFile::readAndWriteBack_data()
     QTest::newRow("invalid UTF-8 is read as the legacy code page and kept byte for byte")
         << QByteArray("ok\r\nab\xFF\r\n") << QByteArrayList {"ok", "ab\xFF"}
         << QStringList {u"ok"_s, u"ab\uFFFD"_s} << int(PhraseCodec::Legacy) << QByteArray("ok\r\nab\xFF\r\n");
+    QTest::newRow("invalid UTF-8 in the last line only makes the whole file legacy")
+        << QByteArray("\xE4\xBD\xA0\r\nab\r\n\xC0\xAF") << QByteArrayList {"\xE4\xBD\xA0", "ab", "\xC0\xAF"}
+        << QStringList {u"\u6D63"_s, u"ab"_s, u"\u8721"_s} << int(PhraseCodec::Legacy)
+        << QByteArray("\xE4\xBD\xA0\r\nab\r\n\xC0\xAF\r\n");
+    // Each line is valid UTF-8 only if it is cut from the file at a line end; this one is not.
+    QTest::newRow("UTF-8 character cut in two by a line end is legacy")
+        << QByteArray("\xE4\xBD\r\n\xA0") << QByteArrayList {"\xE4\xBD", "\xA0"}
+        << QStringList {u"\u6D63"_s, QString()} << int(PhraseCodec::Legacy)
+        << QByteArray("\xE4\xBD\r\n\xA0\r\n");
     QTest::newRow("UTF-16 little endian, lone LF")
         << QByteArray("\xFF\xFE") + le(u"你好\nab") << QByteArrayList {le(u"你好"), le(u"ab")}
         << QStringList {u"你好"_s, u"ab"_s} << int(PhraseCodec::Utf16LE)
@@ -126,6 +144,24 @@ void TestPhraseFile::readAndWriteBack_data()
     QTest::newRow("NUL bytes stay inside their phrase")
         << QByteArray("a\0b\r\n\0\r\n", 8) << QByteArrayList {QByteArray("a\0b", 3), QByteArray(1, '\0')}
         << QStringList {QStringView(u"a\0b", 3).toString(), QString(QChar(0))} << utf8 << QByteArray("a\0b\r\n\0\r\n", 8);
+
+    // Long enough for the list of phrases to take memory of its own, where large pages may back it.
+    QByteArray many;
+    QByteArrayList manyPhrases;
+    QStringList manyTexts;
+    for (int i = 0; i < 100000; ++i) {
+        manyTexts.append(u"第%1句"_s.arg(i));
+        manyPhrases.append(manyTexts.back().toUtf8());
+        many += manyPhrases.back() + crlf;
+    }
+    QTest::newRow("a hundred thousand phrases") << many << manyPhrases << manyTexts << utf8 << many;
+    manyPhrases.back() += '\xFF';
+    many.insert(many.size() - 2, '\xFF');
+    QStringList legacyTexts;
+    for (const QByteArray &phrase : std::as_const(manyPhrases))
+        legacyTexts.append(PhraseCodec(PhraseCodec::Legacy).decode(phrase));
+    QTest::newRow("a hundred thousand phrases, a byte that is not UTF-8 in the last")
+        << many << manyPhrases << legacyTexts << int(PhraseCodec::Legacy) << many;
 }
 
 void TestPhraseFile::readAndWriteBack()
@@ -288,6 +324,144 @@ void TestPhraseFile::readUnopenable()
         QFAIL("reading did not fail");
     } catch (const LorvoError &error) {
         QCOMPARE(error.message(), u"Cannot open file "_s + path);
+    }
+}
+
+void TestPhraseFile::readWhole_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    // Around the size of a huge page (2 MiB on x86-64), where the file's bytes go to memory of
+    // their own, starting at a huge page's boundary.
+    constexpr qsizetype MiB = 1024 * 1024;
+    for (const qsizetype size : {qsizetype(1), 2 * MiB - 1, 2 * MiB, 2 * MiB + 1, 5 * MiB + 3})
+        QTest::addRow("%lld bytes", static_cast<long long>(size)) << size;
+}
+
+void TestPhraseFile::readWhole()
+{
+    QFETCH(qsizetype, size);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 % 251);
+    const QString path = m_dir.filePath(u"large.txt"_s);
+    TestFiles::writeBytes(path, bytes);
+
+    const QByteArray read = PhraseFile::read(path).value_or("<none>");
+    QCOMPARE(read.size(), size);
+    QVERIFY(read == bytes);
+    QCOMPARE(*read.constEnd(), '\0'); // as any byte array: it can be handed on as a C string
+}
+
+void TestPhraseFile::largePagesStartAtTheirBoundary()
+{
+    const qsizetype size = 3 * 1024 * 1024 + 5;
+    QByteArray bytes = LargePages::allocate(size);
+    QCOMPARE(bytes.size(), size);
+    if (LargePages::available())
+        QCOMPARE(quintptr(bytes.constData()) % (2 * 1024 * 1024), quintptr(0));
+    // Written and read at both ends, and left alone by a copy: it is memory like any other.
+    bytes.front() = 'a';
+    bytes.back() = 'z';
+    const QByteArray copy = bytes;
+    bytes.append("!");
+    QCOMPARE(copy.front(), 'a');
+    QCOMPARE(copy.back(), 'z');
+    QCOMPARE(bytes.size(), size + 1);
+    QCOMPARE(LargePages::allocate(10).size(), 10);
+}
+
+void TestPhraseFile::largePageListsHoldTheirRoom_data()
+{
+    QTest::addColumn<qsizetype>("capacity");
+    // Below, at and beyond what fills one huge page of byte arrays (2 MiB / 24 bytes).
+    for (const qsizetype capacity : {qsizetype(0), qsizetype(100), qsizetype(87381), qsizetype(87382), qsizetype(300001)})
+        QTest::addRow("%lld", static_cast<long long>(capacity)) << capacity;
+}
+
+void TestPhraseFile::largePageListsHoldTheirRoom()
+{
+    QFETCH(qsizetype, capacity);
+    QList<QByteArray> list = LargePages::byteArrays(capacity);
+    QVERIFY(list.isEmpty());
+    QVERIFY(list.capacity() >= capacity);
+    for (qsizetype i = 0; i < capacity; ++i)
+        list.append(QByteArray::number(i));
+    if (capacity > 0) {
+        const QByteArray *first = list.constData();
+        if (LargePages::available() && capacity * qsizetype(sizeof(QByteArray)) >= 2 * 1024 * 1024)
+            QVERIFY(quintptr(first) % (2 * 1024 * 1024) < sizeof(QByteArray)); // at the boundary or just after
+        // The room asked for is there: filling it moved nothing.
+        QCOMPARE(list.constData(), first);
+    }
+    // Beyond its room, at either end, it is a list like any other.
+    list.prepend("front");
+    list.append("back");
+    QCOMPARE(list.size(), capacity + 2);
+    QCOMPARE(list.front(), QByteArray("front"));
+    QCOMPARE(list.back(), QByteArray("back"));
+    if (capacity > 0)
+        QCOMPARE(list.at(capacity), QByteArray::number(capacity - 1));
+    const QList<QByteArray> copy = list;
+    list.removeFirst();
+    QCOMPARE(copy.size(), capacity + 2);
+}
+
+void TestPhraseFile::loadAllInCategoryOrder_data()
+{
+    QTest::addColumn<QList<int>>("unreadable");
+    QTest::addColumn<bool>("opens"); // whether those open as files, to fail in the reading
+    QTest::addColumn<int>("reported"); // the file whose error is thrown; -1 for none
+
+    QTest::newRow("all readable") << QList<int> {} << false << -1;
+    QTest::newRow("the third cannot be opened") << QList<int> {2} << false << 2;
+    QTest::newRow("of several that cannot be opened, the first is reported") << QList<int> {5, 1, 6} << false << 1;
+    QTest::newRow("the last cannot be opened") << QList<int> {6} << false << 6;
+    QTest::newRow("the fourth opens but cannot be read") << QList<int> {3} << true << 3;
+}
+
+void TestPhraseFile::loadAllInCategoryOrder()
+{
+    QFETCH(QList<int>, unreadable);
+    QFETCH(bool, opens);
+    QFETCH(int, reported);
+
+    constexpr int Files = 7;
+    std::vector<std::unique_ptr<PhraseListModel>> models;
+    std::vector<std::unique_ptr<CategoryFile>> files;
+    QList<CategoryFile *> order;
+    for (int i = 0; i < Files; ++i) {
+        const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+        const QString path = folder + u"/lv_%1.txt"_s.arg(i + 1);
+        if (unreadable.contains(i)) {
+            QDir().mkpath(folder);
+            if (!(opens ? TestFiles::makeUnreadableFile(path) : TestFiles::makeUnopenable(path)))
+                QSKIP("no way to make such a file here");
+        } else if (i != 4) { // the fifth has no file: an empty list
+            TestFiles::writeBytes(path, TestFiles::utf8Lines({u"第%1个"_s.arg(i + 1), u"x"_s}));
+        }
+        models.push_back(std::make_unique<PhraseListModel>());
+        files.push_back(std::make_unique<CategoryFile>(path, models.back().get()));
+        order.append(files.back().get());
+    }
+
+    QList<qsizetype> loaded;
+    try {
+        CategoryFile::loadAll(order, [&loaded](qsizetype index) { loaded.append(index); });
+        QCOMPARE(reported, -1);
+    } catch (const LorvoError &error) {
+        QCOMPARE(error.message(), u"Cannot open file "_s + order.at(reported)->path());
+    }
+    const int filled = reported < 0 ? Files : reported;
+    QList<qsizetype> expected;
+    for (int i = 0; i < filled; ++i)
+        expected.append(i);
+    QCOMPARE(loaded, expected);
+    for (int i = 0; i < Files; ++i) {
+        const QStringList texts = i < filled && i != 4 ? QStringList {u"第%1个"_s.arg(i + 1), u"x"_s} : QStringList();
+        QStringList shown;
+        for (int row = 0; row < models.at(i)->rowCount(); ++row)
+            shown.append(models.at(i)->text(row));
+        QCOMPARE(shown, texts);
     }
 }
 

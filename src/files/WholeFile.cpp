@@ -1,12 +1,42 @@
 #include "WholeFile.h"
 
+#include "LargePages.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <limits>
 #include <utility>
 
 namespace WholeFile {
+
+namespace {
+
+// Into memory of the file's size, on large pages where the system has them: reading megabytes into
+// fresh small pages costs more than the reading. A file that grows meanwhile is read to its new end.
+QByteArray readAll(QFile &file)
+{
+    const qint64 expected = file.size();
+    if (expected <= 0 || expected > std::numeric_limits<qsizetype>::max())
+        return file.readAll();
+    QByteArray bytes = LargePages::allocate(qsizetype(expected));
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const qint64 read = file.read(bytes.data() + filled, bytes.size() - filled);
+        if (read <= 0)
+            break;
+        filled += qsizetype(read);
+    }
+    if (filled < bytes.size()) {
+        bytes.resize(filled);
+        return bytes;
+    }
+    bytes.append(file.readAll());
+    return bytes;
+}
+
+} // namespace
 
 Contents load(const QString &path)
 {
@@ -21,7 +51,7 @@ Contents load(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {Contents::Unreadable, {}};
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = readAll(file);
     // Half a file taken for the whole would be written back over the rest at the next save.
     if (file.error() != QFileDevice::NoError)
         return {Contents::Unreadable, {}};

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "PhraseListModel.h"
 #include "TrackedFile.h"
 
+#include <QList>
 #include <QString>
 
-class PhraseListModel;
+#include <exception>
+#include <functional>
 
 /**
  * A category's list and the file it lives in: read at start, written after every change, and
@@ -19,6 +22,13 @@ public:
 
     /** Reads the file into the list; no file (or a folder) leaves the list as it is. Throws LorvoError. */
     void load();
+
+    /**
+     * Loads each file as load() does, reading and splitting them on all cores. On this thread and
+     * in the files' order, as when they are loaded one after the other, the lists are filled,
+     * `loaded` is told each file's index, and the first error is thrown.
+     */
+    static void loadAll(const QList<CategoryFile *> &files, const std::function<void(qsizetype)> &loaded);
 
     enum class SaveOutcome { Saved, ReadAgain };
     /**
@@ -35,6 +45,17 @@ public:
     bool reloadIfChanged();
 
 private:
+    /** What load() reads, before the list takes it. */
+    struct Read
+    {
+        WholeFile::Contents::Kind kind = WholeFile::Contents::Missing;
+        PhraseListModel::Parsed parsed;
+        std::exception_ptr error;
+    };
+    /** Touches nothing but this file's own state: safe on another thread while nothing else uses it. */
+    Read read();
+    void take(Read read);
+
     TrackedFile m_file;
     PhraseListModel *m_model;
 };

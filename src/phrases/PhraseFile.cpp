@@ -1,5 +1,6 @@
 #include "PhraseFile.h"
 
+#include "LargePages.h"
 #include "LorvoError.h"
 
 #include <algorithm>
@@ -86,17 +87,23 @@ void forEachLine(QByteArrayView bytes, PhraseCodec codec, OnLine onLine)
 
 } // namespace
 
-QList<QByteArray> split(QByteArrayView bytes, PhraseCodec codec)
+QList<QByteArray> split(QByteArrayView bytes, PhraseCodec codec, bool *validUtf8)
 {
     // Counted first so that the list takes just the room it needs: grown line by line, it could
     // take up to twice that, which a list of a hundred thousand phrases would feel.
     qsizetype count = 0;
     forEachLine(bytes, codec, [&count](qsizetype, qsizetype) { ++count; });
-    QList<QByteArray> phrases;
-    phrases.reserve(count);
+    QList<QByteArray> phrases = LargePages::byteArrays(count);
+    // Each line checked while memchr has just brought it into the cache, not the file in a pass of its own.
+    bool valid = validUtf8 && !codec.isUtf16();
     forEachLine(bytes, codec, [&](qsizetype start, qsizetype length) {
-        phrases.append(QByteArray::fromRawData(bytes.data() + start, length));
+        const QByteArrayView line = bytes.sliced(start, length);
+        if (valid && !line.isValidUtf8())
+            valid = false;
+        phrases.append(QByteArray::fromRawData(line.data(), line.size()));
     });
+    if (validUtf8)
+        *validUtf8 = valid;
     return phrases;
 }
 
@@ -107,13 +114,15 @@ QByteArray join(const QList<QByteArray> &phrases, PhraseCodec codec)
     for (const QByteArray &phrase : phrases)
         size += phrase.size();
 
-    QByteArray bytes;
-    bytes.reserve(size);
-    bytes.append(codec.fileMark());
+    // Copied straight into memory of the final size: an append per phrase and line end, each
+    // checking for room, took more than the copying in a list of a hundred thousand.
+    QByteArray bytes(size, Qt::Uninitialized);
+    char *out = std::copy(codec.fileMark().begin(), codec.fileMark().end(), bytes.data());
     for (const QByteArray &phrase : phrases) {
-        bytes.append(phrase);
-        bytes.append(lineEnd);
+        out = std::copy(phrase.cbegin(), phrase.cend(), out);
+        out = std::copy(lineEnd.begin(), lineEnd.end(), out);
     }
+    Q_ASSERT(out == bytes.data() + bytes.size());
     return bytes;
 }
 

@@ -17,8 +17,20 @@ class PhraseListModel : public QAbstractListModel
 public:
     explicit PhraseListModel(QObject *parent = nullptr);
 
+    /** A phrase file's bytes split into phrases, before the list takes them. */
+    struct Parsed
+    {
+        QByteArray bytes;
+        PhraseCodec codec;
+        QList<QByteArray> phrases;
+    };
+    /** Splits a phrase file's bytes into phrases, in the encoding they are in. Safe on any thread. */
+    static Parsed parse(QByteArray fileBytes);
+
     /** Takes a phrase file's bytes as the whole list, in the encoding those bytes are in. */
     void load(QByteArray fileBytes);
+    /** Takes a phrase file's bytes, split already, as the whole list. */
+    void load(Parsed parsed);
     /** The list as a phrase file: unchanged phrases come back byte for byte. */
     QByteArray fileBytes() const;
 
@@ -64,16 +76,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
-    /** A phrase file's bytes split into phrases, before the list takes them. */
-    struct Parsed
-    {
-        QByteArray bytes;
-        PhraseCodec codec;
-        QList<QByteArray> phrases;
-    };
-
 private:
-    void take(Parsed parsed);
 
     // Phrases not changed since loading are slices of the file's bytes, not copies of them.
     QByteArray m_fileBytes;

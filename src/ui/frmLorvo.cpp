@@ -200,16 +200,12 @@ PhraseListModel *TLorvoForm::ModelOf(int n) const
     return static_cast<PhraseListModel *>(ListViewOf(n)->model());
 }
 
-void TLorvoForm::LoadList(int n)
-{
-    m_files.at(n - 1)->load();
-    m_watcher->watch(ListFilePath(n));
-}
-
 void TLorvoForm::LoadAllLists()
 {
-    for (int n = 1; n <= CategoryCount; ++n)
-        LoadList(n);
+    QList<CategoryFile *> files;
+    for (const std::unique_ptr<CategoryFile> &file : m_files)
+        files.append(file.get());
+    CategoryFile::loadAll(files, [this](qsizetype index) { m_watcher->watch(ListFilePath(int(index) + 1)); });
 }
 
 int TLorvoForm::CategoryOf(const PhraseListView *list) const

@@ -45,7 +45,6 @@ private:
     PhraseListView *ListViewOf(int n) const;
     PhraseListModel *ModelOf(int n) const;
     int CategoryOf(const PhraseListView *list) const;
-    void LoadList(int n);
     void LoadAllLists();
     void SaveList(int n);
     /** The file of category n changed on disk: its list is read again if another program changed it. */
