@@ -35,7 +35,7 @@ PhraseCodec PhraseCodec::forEmptyFile()
     return PhraseCodec(LegacyCodePage::isDefaultForNewFiles() ? Legacy : Utf8);
 }
 
-PhraseCodec PhraseCodec::detect(QByteArrayView fileBytes, bool validUtf8)
+PhraseCodec PhraseCodec::detect(QByteArrayView fileBytes)
 {
     // Notepad saves "Unicode" as UTF-16 with a byte-order mark; splitting those bytes on
     // CR and LF would tear characters in two, so such files are read by code units.
@@ -45,7 +45,7 @@ PhraseCodec PhraseCodec::detect(QByteArrayView fileBytes, bool validUtf8)
         return PhraseCodec(Utf16BE);
     if (fileBytes.isEmpty())
         return forEmptyFile();
-    return PhraseCodec(validUtf8 ? Utf8 : Legacy);
+    return PhraseCodec(fileBytes.isValidUtf8() ? Utf8 : Legacy);
 }
 
 QByteArrayView PhraseCodec::fileMark() const

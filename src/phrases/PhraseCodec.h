@@ -16,11 +16,8 @@ public:
 
     explicit PhraseCodec(Encoding encoding = forEmptyFile().encoding());
 
-    /**
-     * The encoding a file's bytes are in, decided once when the file is read. Whether they are
-     * valid UTF-8 is told, not checked here: it is found out as the file is split into lines.
-     */
-    static PhraseCodec detect(QByteArrayView fileBytes, bool validUtf8);
+    /** The encoding a file's bytes are in, decided once when the file is read. */
+    static PhraseCodec detect(QByteArrayView fileBytes);
     static PhraseCodec forEmptyFile();
 
     Encoding encoding() const { return m_encoding; }

@@ -87,23 +87,16 @@ void forEachLine(QByteArrayView bytes, PhraseCodec codec, OnLine onLine)
 
 } // namespace
 
-QList<QByteArray> split(QByteArrayView bytes, PhraseCodec codec, bool *validUtf8)
+QList<QByteArray> split(QByteArrayView bytes, PhraseCodec codec)
 {
     // Counted first so that the list takes just the room it needs: grown line by line, it could
     // take up to twice that, which a list of a hundred thousand phrases would feel.
     qsizetype count = 0;
     forEachLine(bytes, codec, [&count](qsizetype, qsizetype) { ++count; });
     QList<QByteArray> phrases = LargePages::byteArrays(count);
-    // Each line checked while memchr has just brought it into the cache, not the file in a pass of its own.
-    bool valid = validUtf8 && !codec.isUtf16();
     forEachLine(bytes, codec, [&](qsizetype start, qsizetype length) {
-        const QByteArrayView line = bytes.sliced(start, length);
-        if (valid && !line.isValidUtf8())
-            valid = false;
-        phrases.append(QByteArray::fromRawData(line.data(), line.size()));
+        phrases.append(QByteArray::fromRawData(bytes.data() + start, length));
     });
-    if (validUtf8)
-        *validUtf8 = valid;
     return phrases;
 }
 

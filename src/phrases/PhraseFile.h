@@ -16,12 +16,8 @@
  */
 namespace PhraseFile {
 
-/**
- * The phrases of a file's bytes, as slices that share those bytes' memory (QByteArray::fromRawData).
- * With `validUtf8`, a file in a byte encoding is also checked for UTF-8 in the same pass, line by
- * line: its lines are the same in both, and the line ends between them are ASCII.
- */
-QList<QByteArray> split(QByteArrayView bytes, PhraseCodec codec, bool *validUtf8 = nullptr);
+/** The phrases of a file's bytes, as slices that share those bytes' memory (QByteArray::fromRawData). */
+QList<QByteArray> split(QByteArrayView bytes, PhraseCodec codec);
 QByteArray join(const QList<QByteArray> &phrases, PhraseCodec codec);
 
 /** The file's bytes, or nothing when there is no file (a folder counts as none). */

@@ -22,21 +22,12 @@ PhraseListModel::PhraseListModel(QObject *parent)
 PhraseListModel::Parsed PhraseListModel::parse(QByteArray fileBytes)
 {
     Parsed parsed {std::move(fileBytes), PhraseCodec(), {}};
-    // UTF-8 and the legacy code page split alike: whether the bytes are UTF-8 is found out line by
-    // line as they are split, not in a pass over the file of its own.
-    const PhraseCodec marked = PhraseCodec::detect(parsed.bytes, true);
-    if (!marked.isUtf16()) {
-        bool validUtf8 = true;
-        parsed.phrases = PhraseFile::split(parsed.bytes, marked, &validUtf8);
-        parsed.codec = PhraseCodec::detect(parsed.bytes, validUtf8);
-        return parsed;
-    }
-    parsed.codec = marked;
+    parsed.codec = PhraseCodec::detect(parsed.bytes);
     // An odd byte at the end of a UTF-16 file is half a character. Completed, it keeps the line
     // ends written after it on whole characters, so the file reads back as the same phrases.
     // Completed before the split: in a file cut off inside its last line end, the half character
     // is that line end, and would be a line end inside a phrase after it.
-    if (parsed.bytes.size() % 2 != 0)
+    if (parsed.codec.isUtf16() && parsed.bytes.size() % 2 != 0)
         parsed.bytes.append('\0');
     parsed.phrases = PhraseFile::split(parsed.bytes, parsed.codec);
     return parsed;

@@ -77,7 +77,6 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 private:
-
     // Phrases not changed since loading are slices of the file's bytes, not copies of them.
     QByteArray m_fileBytes;
     QList<QByteArray> m_phrases;

@@ -173,6 +173,7 @@ void PhraseListView::selectRowsAsClicked(const QList<int> &rows)
     selectRows(rows);
     scrollTo(first);
 }
+
 void PhraseListView::setBackgroundColor(const QColor &color)
 {
     QPalette colors = palette();

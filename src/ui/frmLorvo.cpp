@@ -119,6 +119,15 @@ TLorvoForm::TLorvoForm(const QString &dataFolder, QWidget *parent)
         connect(button, &QToolButton::clicked, this,
                 [this, handler = handler] { reportingErrors([&] { (this->*handler)(); }); });
     }
+    std::array<const PhraseListModel *, CategoryCount> lists;
+    QStringList captions;
+    for (int n = 1; n <= CategoryCount; ++n) {
+        lists[n - 1] = ModelOf(n);
+        captions.append(ui->PageControl1->tabText(n));
+    }
+    m_picker = std::make_unique<PhrasePicker>(lists, captions);
+    connect(m_picker.get(), &PhrasePicker::chosen, this,
+            [this](int n, int row) { reportingErrors([&] { ShowPhrase(n, row); }); });
     BindKeys();
     // Also when the settings set the box: switching the window's style follows its state, however it changed.
     connect(ui->CheckBox1, &QCheckBox::toggled, this, &TLorvoForm::CheckBox1Click);
@@ -337,15 +346,6 @@ void TLorvoForm::BindKeys()
     connect(redo, &QAction::triggered, this, [this] { reportingErrors([&] { RedoChange(); }); });
     addActions({undo, redo});
 
-    std::array<const PhraseListModel *, CategoryCount> lists;
-    QStringList captions;
-    for (int n = 1; n <= CategoryCount; ++n) {
-        lists[n - 1] = ModelOf(n);
-        captions.append(ui->PageControl1->tabText(n));
-    }
-    m_picker = std::make_unique<PhrasePicker>(lists, captions);
-    connect(m_picker.get(), &PhrasePicker::chosen, this,
-            [this](int n, int row) { reportingErrors([&] { ShowPhrase(n, row); }); });
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this, [this] { m_picker->openOver(this); });
 
     for (int n = 1; n <= CategoryCount; ++n) {

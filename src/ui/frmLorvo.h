@@ -74,7 +74,7 @@ private:
     /** The keyboard is in the edit box or an in-place editor, whose keys are their own. */
     static bool IsTypingInLineEdit();
 
-    /** Builds the picker and binds the keys: undo and redo, the buttons (shown in their tooltips), the pages, the picker. */
+    /** Binds the keys: undo and redo, the buttons (shown in their tooltips), the pages, the picker. */
     void BindKeys();
     void ShowPage(int n);
     /** Shows a phrase as a click on it would: its page, selected, in view, copied. */
