@@ -134,6 +134,12 @@ void TestX11Desktop::cleanup()
     }
     m_textWindow.reset();
     m_grabber.reset();
+    // The server frees the keys of a program a little after it ended: the next test must find them free.
+    const auto keyFree = [] {
+        const std::unique_ptr<DesktopIntegration> probe = DesktopIntegration::create();
+        return probe->registerHotKey(CtrlAltSpace) == Registration::Ok;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(keyFree(), 10000);
     for (const QString &key : {u"ctrl"_s, u"alt"_s, u"shift"_s})
         xdotool({u"keyup"_s, key});
     // A test that failed half-way must not leave the next one typing with a lock on.
@@ -206,7 +212,7 @@ void TestX11Desktop::keyGivenUpForOthers()
     // Registering another key gives the first one up.
     QCOMPARE(m_integration->registerHotKey(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K)), Registration::Ok);
     QCOMPARE(tryGrab(), QByteArray("Ok\n"));
-    QCOMPARE(m_integration->registerHotKey(CtrlAltSpace), Registration::Ok);
+    QTRY_COMPARE(m_integration->registerHotKey(CtrlAltSpace), Registration::Ok); // once the grabber's keys are freed
     m_integration->unregisterHotKey();
     QCOMPARE(tryGrab(), QByteArray("Ok\n"));
 }
