@@ -331,6 +331,9 @@ void TestX11Desktop::closedWindowIsOnlyCopied()
     activateOwnWindow();
     m_textWindow->kill();
     m_textWindow->waitForFinished();
+    // Gone for the server too, which notices a little after the program ended.
+    const QStringList search {u"search"_s, u"--name"_s, u"^Text window$"_s};
+    QTRY_COMPARE(run(u"xdotool"_s, search), QString());
     QSignalSpy finished(m_integration.get(), &DesktopIntegration::pasteFinished);
     m_integration->pasteInto(textWindow);
     QTRY_COMPARE(finished.count(), 1);
