@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <array>

@@ -3,8 +3,6 @@
 
 #include <QTest>
 
-using namespace Qt::StringLiterals;
-
 using TerminalClasses::PasteKeystroke;
 
 class TestX11Keys : public QObject

@@ -2,13 +2,9 @@
 
 #include "UnavailableDesktopIntegration.h"
 
-#include <QGuiApplication>
-
 #ifdef LORVO_X11
 #include "x11/X11DesktopIntegration.h"
 #endif
-
-using namespace Qt::StringLiterals;
 
 DesktopIntegration::DesktopIntegration(QObject *parent)
     : QObject(parent)

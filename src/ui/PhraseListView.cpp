@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
