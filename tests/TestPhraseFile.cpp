@@ -20,6 +20,8 @@ class TestPhraseFile : public QObject
 private Q_SLOTS:
     void readAndWriteBack_data();
     void readAndWriteBack();
+    void encodingKeptAcrossSaves_data();
+    void encodingKeptAcrossSaves();
     void modelIsConsistent();
     void editingKeepsUntouchedBytes();
     void removedPhrasesGoBackWhereTheyWere_data();
@@ -188,6 +190,49 @@ void TestPhraseFile::readAndWriteBack()
     QCOMPARE(reread.rowCount(), model.rowCount());
     for (int row = 0; row < reread.rowCount(); ++row)
         QCOMPARE(reread.phrase(row), model.phrase(row));
+}
+
+void TestPhraseFile::encodingKeptAcrossSaves_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("encoding");
+    const int legacy = int(PhraseCodec::Legacy);
+    const int utf8 = int(PhraseCodec::Utf8);
+    // Each of these phrases in code page 936 is also valid UTF-8 (谢谢 reads as лл).
+    QTest::newRow("谢谢, legacy") << QStringList {u"谢谢"_s} << legacy;
+    QTest::newRow("图片 and 通知, legacy") << QStringList {u"图片"_s, u"通知"_s} << legacy;
+    QTest::newRow("three and four characters, legacy") << QStringList {u"图片通知"_s, u"时询迎"_s} << legacy;
+    QTest::newRow("with digits and spaces, legacy") << QStringList {u"3 谢谢"_s, u"12 图片"_s} << legacy;
+    QTest::newRow("Russian, UTF-8") << QStringList {u"Привет"_s, u"Спасибо"_s} << utf8;
+    QTest::newRow("Greek, UTF-8") << QStringList {u"Καλημέρα"_s, u"Ελλάδα"_s} << utf8;
+    QTest::newRow("accented Latin, UTF-8") << QStringList {u"café"_s, u"naïve"_s, u"Grüße"_s} << utf8;
+    QTest::newRow("Chinese, UTF-8") << QStringList {u"谢谢"_s} << utf8;
+}
+
+// A file keeps its encoding when it is saved and read again at the next start, also where the
+// bytes of a legacy file happen to be valid UTF-8.
+void TestPhraseFile::encodingKeptAcrossSaves()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(int, encoding);
+    const PhraseCodec codec {PhraseCodec::Encoding(encoding)};
+    QByteArray bytes;
+    for (const QString &text : texts)
+        bytes += codec.encode(text) + "\r\n";
+    // The file as another program wrote it, with one phrase more that marks its encoding.
+    const QByteArray marked = codec.encode(encoding == int(PhraseCodec::Legacy) ? u"您好"_s : u"你好"_s) + "\r\n";
+    PhraseListModel model;
+    model.load(bytes + marked);
+    QCOMPARE(int(model.codec().encoding()), encoding);
+    model.removePhrases({int(texts.size())});
+    const QByteArray saved = model.fileBytes();
+    QCOMPARE(saved, bytes);
+
+    PhraseListModel next;
+    next.load(saved);
+    QCOMPARE(int(next.codec().encoding()), encoding);
+    for (int row = 0; row < next.rowCount(); ++row)
+        QCOMPARE(next.text(row), texts.at(row));
 }
 
 void TestPhraseFile::modelIsConsistent()

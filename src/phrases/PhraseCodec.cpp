@@ -23,6 +23,33 @@ QStringConverter::Encoding unicodeEncoding(PhraseCodec::Encoding encoding)
     }
 }
 
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Chinese in the legacy code page can be valid UTF-8 by chance: a character whose bytes are C2..DF
+// then A1..BF reads as one letter between U+0080 and U+07FF (谢谢 as лл), and a short list may hold
+// nothing else. Text written in UTF-8 with such letters (Russian, Greek, accented Latin) nearly
+// always has one outside that band (р to я, π to ω, À to ß) or one beside a Latin letter (café);
+// Chinese has neither, and a character above U+07FF settles it for UTF-8.
+bool looksLikeLegacyChinese(QByteArrayView utf8)
+{
+    bool sawPair = false;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto byte = uchar(utf8[i]);
+        if (byte < 0x80)
+            continue;
+        if (byte >= 0xE0 || i + 1 >= utf8.size() || uchar(utf8[i + 1]) < 0xA1)
+            return false;
+        if ((i > 0 && isAsciiLetter(utf8[i - 1])) || (i + 2 < utf8.size() && isAsciiLetter(utf8[i + 2])))
+            return false;
+        sawPair = true;
+        ++i;
+    }
+    return sawPair;
+}
+
 } // namespace
 
 PhraseCodec::PhraseCodec(Encoding encoding)
@@ -45,7 +72,9 @@ PhraseCodec PhraseCodec::detect(QByteArrayView fileBytes)
         return PhraseCodec(Utf16BE);
     if (fileBytes.isEmpty())
         return forEmptyFile();
-    return PhraseCodec(fileBytes.isValidUtf8() ? Utf8 : Legacy);
+    if (!fileBytes.isValidUtf8() || looksLikeLegacyChinese(fileBytes))
+        return PhraseCodec(Legacy);
+    return PhraseCodec(Utf8);
 }
 
 QByteArrayView PhraseCodec::fileMark() const
