@@ -13,6 +13,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/fsuid.h>
+#endif
 
 namespace TestFiles {
 
@@ -104,6 +107,25 @@ QByteArray utf16(QStringView text, bool littleEndian)
         bytes.append(littleEndian ? low : high).append(littleEndian ? high : low);
     }
     return bytes;
+}
+
+AsUnprivilegedUser::AsUnprivilegedUser()
+{
+#ifdef Q_OS_LINUX
+    // Taken from root, the file-system user id also drops the right to pass over permission bits.
+    constexpr unsigned Nobody = 65534;
+    m_previousGroup = unsigned(::setfsgid(Nobody));
+    m_previous = unsigned(::setfsuid(Nobody));
+    m_active = unsigned(::setfsuid(Nobody)) == Nobody && unsigned(::setfsgid(Nobody)) == Nobody;
+#endif
+}
+
+AsUnprivilegedUser::~AsUnprivilegedUser()
+{
+#ifdef Q_OS_LINUX
+    ::setfsuid(m_previous);
+    ::setfsgid(m_previousGroup);
+#endif
 }
 
 } // namespace TestFiles

@@ -31,4 +31,24 @@ bool makeUnreadableFile(const QString &path);
 /** Lets the process write files of at most `bytes` bytes, as a full disk would; 0 lifts the limit. */
 bool limitFileSize(qint64 bytes);
 
+/**
+ * While it lives, this thread reaches files as an unprivileged user would, so that permission bits
+ * count also when the tests run as root (Linux: the file-system user and group ids). `active()` is false
+ * where that is not possible.
+ */
+class AsUnprivilegedUser
+{
+public:
+    AsUnprivilegedUser();
+    ~AsUnprivilegedUser();
+    AsUnprivilegedUser(const AsUnprivilegedUser &) = delete;
+    AsUnprivilegedUser &operator=(const AsUnprivilegedUser &) = delete;
+    bool active() const { return m_active; }
+
+private:
+    bool m_active = false;
+    unsigned m_previous = 0;
+    unsigned m_previousGroup = 0;
+};
+
 } // namespace TestFiles

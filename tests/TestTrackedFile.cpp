@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 /**
@@ -24,8 +28,13 @@ private Q_SLOTS:
     void change();
     void saveRefusesAChangeItHasNotSeen();
     void changeDuringTheSave();
+    void notAPlainFile_data();
+    void notAPlainFile();
+    void linkIntoAFolderThatTakesNoNewFile();
     void watcherTellsOnceTheFileIsQuiet_data();
     void watcherTellsOnceTheFileIsQuiet();
+    void watcherFindsItsFilesAgain_data();
+    void watcherFindsItsFilesAgain();
 
 private:
     QString path() const { return m_dir->filePath(u"lv_1.txt"_s); }
@@ -142,6 +151,66 @@ void TestTrackedFile::changeDuringTheSave()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList {u"lv_1.txt"_s});
 }
 
+void TestTrackedFile::notAPlainFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a pipe") << u"pipe"_s;
+    QTest::newRow("a link to an endless device") << u"device"_s;
+}
+
+// A pipe would block whoever opens it until another program writes; a device may never end.
+// Neither is ever opened: the check and the save answer at once.
+void TestTrackedFile::notAPlainFile()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, kind);
+    TrackedFile file(path());
+    QCOMPARE(file.save(Known), WholeFile::SaveResult::Saved);
+    QVERIFY(QFile::remove(path()));
+    if (kind == u"pipe"_s)
+        QCOMPARE(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(u"/dev/zero"_s, path()));
+
+    QVERIFY(file.changedElsewhere());
+    QCOMPARE(file.save("我的\r\n"), WholeFile::SaveResult::NotAFile);
+    QCOMPARE(file.load().kind, WholeFile::Contents::Unreadable);
+    QCOMPARE(file.save("我的\r\n"), WholeFile::SaveResult::NotAFile);
+#else
+    QSKIP("no pipes or devices in the file system here");
+#endif
+}
+
+// The phrase file is a link into a folder where no new file can be made: the save writes the
+// file in place, and must check for another program's change before it does.
+void TestTrackedFile::linkIntoAFolderThatTakesNoNewFile()
+{
+    const QString folder = m_dir->filePath(u"shared"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + u"/lv_1.txt"_s;
+    TestFiles::writeBytes(target, Known);
+    QVERIFY(QFile::link(target, path()));
+    // Only the link's own folder and the file take writes.
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7777)));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(target, QFileDevice::Permissions(0x6666)));
+    TestFiles::AsUnprivilegedUser unprivileged;
+    if (!unprivileged.active())
+        QSKIP("permission bits cannot be made to count here");
+
+    TrackedFile file(path());
+    QCOMPARE(file.load().bytes, Known);
+    TestFiles::writeBytes(target, "另一个程序\r\n");
+    QCOMPARE(file.save("我的\r\n"), WholeFile::SaveResult::Changed);
+    QCOMPARE(TestFiles::readBytes(target), QByteArray("另一个程序\r\n"));
+
+    QCOMPARE(file.load().bytes, QByteArray("另一个程序\r\n"));
+    QCOMPARE(file.save("我的\r\n"), WholeFile::SaveResult::Saved);
+    QCOMPARE(TestFiles::readBytes(target), QByteArray("我的\r\n"));
+    QVERIFY(QFileInfo(path()).isSymLink());
+}
+
 void TestTrackedFile::watcherTellsOnceTheFileIsQuiet_data()
 {
     QTest::addColumn<QString>("change");
@@ -183,6 +252,50 @@ void TestTrackedFile::watcherTellsOnceTheFileIsQuiet()
     told.clear();
     TestFiles::writeBytes(path(), "四\r\n");
     QTRY_VERIFY(told.count() > 0);
+}
+
+void TestTrackedFile::watcherFindsItsFilesAgain_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("folder moved away and made anew") << u"folder"_s;
+    QTest::newRow("replaced by rename while another program holds it open") << u"held open"_s;
+}
+
+// Changes the system no longer tells of: the watcher finds them, and after them its files again.
+void TestTrackedFile::watcherFindsItsFilesAgain()
+{
+    QFETCH(QString, change);
+    const QString folder = m_dir->filePath(u"data"_s);
+    const QString file = folder + u"/lv_1.txt"_s;
+    QVERIFY(QDir().mkpath(folder));
+    TestFiles::writeBytes(file, Known);
+    FileWatcher watcher;
+    QSignalSpy told(&watcher, &FileWatcher::fileChanged);
+    watcher.watch(file);
+    // Longer than the watcher takes to look again by itself.
+    const int waitMs = 5000;
+
+    QFile heldOpen(file);
+    if (change == u"folder"_s) {
+        QVERIFY(QDir().rename(folder, folder + u".old"_s));
+        QVERIFY(QDir().mkpath(folder));
+        TestFiles::writeBytes(file, "三\r\n");
+    } else {
+        QVERIFY(heldOpen.open(QIODevice::ReadOnly));
+        renameOver(file, "三\r\n");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(told.count() > 0, waitMs);
+
+    // And the next change is told too; one to the old folder is not.
+    QTest::qWait(FileWatcher::QuietMs * 2); // the end of what the change set off
+    told.clear();
+    if (change == u"folder"_s) {
+        TestFiles::writeBytes(folder + u".old/lv_1.txt"_s, "旧的\r\n");
+        QTest::qWait(FileWatcher::QuietMs * 3);
+        QCOMPARE(told.count(), 0);
+    }
+    TestFiles::writeBytes(file, "四\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(told.count() > 0, waitMs);
 }
 
 QTEST_GUILESS_MAIN(TestTrackedFile)

@@ -28,6 +28,7 @@ FileStamp FileStamp::of(const QString &path)
     struct stat status { };
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISDIR(status.st_mode))
         return stamp;
+    stamp.m_regular = S_ISREG(status.st_mode);
     stamp.m_size = status.st_size;
     stamp.m_modifiedNs = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
     stamp.m_changedNs = qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
@@ -37,6 +38,7 @@ FileStamp FileStamp::of(const QString &path)
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
         return stamp;
+    stamp.m_regular = info.isFile();
     stamp.m_size = info.size();
     stamp.m_modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1'000'000;
     stamp.m_changedNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1'000'000;
@@ -48,8 +50,13 @@ FileStamp FileStamp::of(const QString &path)
     return stamp;
 }
 
+bool FileStamp::sameFile(const FileStamp &other) const
+{
+    return m_exists && other.m_exists && m_device == other.m_device && m_inode == other.m_inode;
+}
+
 bool FileStamp::sameState(const FileStamp &other) const
 {
-    return m_exists == other.m_exists && m_size == other.m_size && m_modifiedNs == other.m_modifiedNs
+    return m_exists == other.m_exists && m_regular == other.m_regular && m_size == other.m_size && m_modifiedNs == other.m_modifiedNs
         && m_changedNs == other.m_changedNs && m_device == other.m_device && m_inode == other.m_inode;
 }

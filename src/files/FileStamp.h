@@ -18,18 +18,23 @@ public:
     static FileStamp of(const QString &path);
 
     bool exists() const { return m_exists; }
+    /** Something is there that is a plain file (a link is followed); not a pipe, a device or a socket. */
+    bool isRegularFile() const { return m_regular; }
     /**
      * The file had been changed so shortly before it was looked at that a change made after that,
      * within the time resolution of its file system, could leave the same stamp: only its bytes can tell.
      */
     bool isRacy() const { return m_racy; }
 
+    /** The same file on disk (both there), whatever its content: not one put in its place. */
+    bool sameFile(const FileStamp &other) const;
     /** The same state: equal in all but when it was taken. */
     bool sameState(const FileStamp &other) const;
 
 private:
     bool m_exists = false;
     bool m_racy = false;
+    bool m_regular = false;
     qint64 m_size = 0;
     qint64 m_modifiedNs = 0;
     qint64 m_changedNs = 0;

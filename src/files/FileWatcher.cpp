@@ -6,9 +6,12 @@
 
 FileWatcher::FileWatcher(QObject *parent)
     : QObject(parent)
+    , m_poll(new QTimer(this))
 {
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &FileWatcher::onFileEvent);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &FileWatcher::onFolderEvent);
+    m_poll->setInterval(PollMs);
+    connect(m_poll, &QTimer::timeout, this, &FileWatcher::compareStamps);
 }
 
 void FileWatcher::watch(const QString &path)
@@ -20,17 +23,36 @@ void FileWatcher::watch(const QString &path)
     timer->setSingleShot(true);
     timer->setInterval(QuietMs);
     connect(timer, &QTimer::timeout, this, [this, file] {
+        const FileStamp stamp = FileStamp::of(file);
         // A file put in place by a rename or made anew is another file: the old watch ended with the old one.
-        if (QFileInfo::exists(file) && !m_watcher.files().contains(file))
-            m_watcher.addPath(file);
+        if (!stamp.sameFile(m_stamps.value(file)))
+            watchAnew(file);
+        m_stamps.insert(file, stamp);
         Q_EMIT fileChanged(file);
     });
     m_timers.insert(file, timer);
+    m_stamps.insert(file, FileStamp::of(file));
+    watchAnew(file);
+    m_poll->start();
+}
+
+void FileWatcher::watchAnew(const QString &file)
+{
     const QString folder = QFileInfo(file).absolutePath();
-    if (QFileInfo(folder).isDir() && !m_watcher.directories().contains(folder))
+    m_watcher.removePath(folder);
+    m_watcher.removePath(file);
+    if (QFileInfo(folder).isDir())
         m_watcher.addPath(folder);
     if (QFileInfo::exists(file))
         m_watcher.addPath(file);
+}
+
+void FileWatcher::compareStamps()
+{
+    for (auto it = m_timers.cbegin(); it != m_timers.cend(); ++it) {
+        if (!it.value()->isActive() && !FileStamp::of(it.key()).sameState(m_stamps.value(it.key())))
+            restartTimer(it.key());
+    }
 }
 
 void FileWatcher::onFileEvent(const QString &path)

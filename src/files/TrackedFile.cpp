@@ -97,6 +97,9 @@ bool TrackedFile::changedElsewhere(std::optional<size_t> alsoOurs) const
     const FileStamp now = FileStamp::of(m_path);
     if (!now.exists())
         return false;
+    // A pipe or a device in the file's place is never opened: it could block or never end.
+    if (!now.isRegularFile())
+        return true;
     if (now.sameState(m_knownStamp) && !m_knownStamp.isRacy())
         return false;
     // A file touched or put back by a copy of itself has another stamp but the same bytes. One
@@ -107,12 +110,12 @@ bool TrackedFile::changedElsewhere(std::optional<size_t> alsoOurs) const
 
 WholeFile::SaveResult TrackedFile::save(QByteArrayView bytes)
 {
-    // Where the folder takes no new file, the save writes the file in place: what it would write
-    // over must be checked before that.
-    if (!QFileInfo(QFileInfo(m_path).absolutePath()).isWritable() && changedElsewhere())
-        return WholeFile::SaveResult::Changed;
-    // Checked after the new file is written and just before it takes the old one's place: what
-    // remains between the two is the moment the file system takes to flush and rename.
+    const FileStamp now = FileStamp::of(m_path);
+    if (now.exists() && !now.isRegularFile())
+        return WholeFile::SaveResult::NotAFile;
+    // Checked after the new file is written and on the disk, just before it takes the old one's
+    // place: what remains between the two is the rename. A file written in place is checked
+    // before it is touched.
     const size_t newHash = hashBytes(bytes);
     const WholeFile::SaveResult result = WholeFile::save(m_path, bytes, [&] {
         if (beforeCheckHook)

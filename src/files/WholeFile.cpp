@@ -6,6 +6,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <io.h>
+#endif
+
 #include <limits>
 #include <utility>
 
@@ -36,6 +42,31 @@ QByteArray readAll(QFile &file)
     return bytes;
 }
 
+// The toolkit syncs only inside commit(), between the check and the rename: synced first, the
+// rename is all that is left after the check.
+bool syncToDisk(QSaveFile &file)
+{
+#ifdef Q_OS_UNIX
+    return ::fsync(file.handle()) == 0;
+#elif defined(Q_OS_WIN)
+    return ::_commit(file.handle()) == 0;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
+
+// The flush is checked here because commit() does not notice when writing out its buffer fails (a
+// full disk), and would put the cut-short file in place of the old one.
+bool write(QSaveFile &file, QByteArrayView bytes)
+{
+    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Contents load(const QString &path)
@@ -60,21 +91,34 @@ Contents load(const QString &path)
 
 SaveResult save(const QString &path, QByteArrayView bytes, const std::function<bool()> &mayReplace)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return SaveResult::CannotCreate;
-    // The flush is checked here because commit() does not notice when writing out its buffer
-    // fails (a full disk), and would put the cut-short file in place of the old one.
-    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
+    QSaveFile replacing(path);
+    QSaveFile inPlace(path);
+    QSaveFile *file = &replacing;
+    if (!replacing.open(QIODevice::WriteOnly)) {
+        // The folder takes no new file: the file itself is written in place where it can be. What
+        // it would write over is checked first, since nothing of the old content is left after.
+        if (!QFileInfo(path).isFile())
+            return SaveResult::CannotCreate;
+        if (mayReplace && !mayReplace())
+            return SaveResult::Changed;
+        inPlace.setDirectWriteFallback(true);
+        if (!inPlace.open(QIODevice::WriteOnly))
+            return SaveResult::CannotCreate;
+        file = &inPlace;
+    }
+    if (!write(*file, bytes))
         return SaveResult::WriteFailed;
+    if (file == &replacing && mayReplace) {
+        if (!syncToDisk(replacing)) {
+            replacing.cancelWriting();
+            return SaveResult::WriteFailed;
+        }
+        if (!mayReplace()) {
+            replacing.cancelWriting();
+            return SaveResult::Changed;
+        }
     }
-    if (mayReplace && !mayReplace()) {
-        file.cancelWriting();
-        return SaveResult::Changed;
-    }
-    return file.commit() ? SaveResult::Saved : SaveResult::WriteFailed;
+    return file->commit() ? SaveResult::Saved : SaveResult::WriteFailed;
 }
 
 } // namespace WholeFile

@@ -23,13 +23,14 @@ struct Contents
 
 Contents load(const QString &path);
 
-enum class SaveResult { Saved, CannotCreate, WriteFailed, Changed };
+enum class SaveResult { Saved, CannotCreate, WriteFailed, Changed, NotAFile };
 
 /**
- * Writes `bytes` to a new file beside `path` that then takes its place. Where the folder allows
- * no new file but the file itself is writable, the file is written in place. `mayReplace`, when
- * given, is asked once the bytes are written, just before they take the old file's place; when it
- * says no, the old file stays and the result is Changed.
+ * Writes `bytes` to a new file beside `path` (a link's target, where it is a link) that then takes
+ * its place. Where the folder allows no new file but the file itself is writable, the file is
+ * written in place. `mayReplace`, when given, is asked once the bytes are written and on the disk,
+ * just before they take the old file's place, or before a file written in place is touched; when
+ * it says no, the old file stays and the result is Changed.
  */
 SaveResult save(const QString &path, QByteArrayView bytes, const std::function<bool()> &mayReplace = {});
 

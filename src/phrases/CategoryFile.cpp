@@ -91,5 +91,7 @@ bool CategoryFile::reloadIfChanged()
     if (!m_file.changedElsewhere())
         return false;
     WholeFile::Contents contents = m_file.load();
-    return contents.kind == WholeFile::Contents::File && m_model->loadIfOther(std::move(contents.bytes));
+    // What cannot be read is told as at the start; the list stays as it is.
+    std::optional<QByteArray> bytes = PhraseFile::bytesOf(std::move(contents), path());
+    return bytes && m_model->loadIfOther(std::move(*bytes));
 }

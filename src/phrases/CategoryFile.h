@@ -40,7 +40,8 @@ public:
 
     /**
      * Reads the file again if another program changed it and it now holds other phrases than the
-     * list; returns whether it did. A file that has gone or cannot be read leaves the list as it is.
+     * list; returns whether it did. A file that has gone leaves the list as it is; one that cannot be
+     * read (or a pipe or a device in its place) too, and throws LorvoError as at the start.
      */
     bool reloadIfChanged();
 

@@ -153,6 +153,8 @@ void raiseIfFailed(WholeFile::SaveResult result, const QString &path)
         throw LorvoError(u"Cannot create file %1"_s.arg(path));
     case WholeFile::SaveResult::WriteFailed:
         throw LorvoError(u"Stream write error"_s);
+    case WholeFile::SaveResult::NotAFile:
+        throw LorvoError(u"Cannot open file %1"_s.arg(path));
     }
 }
 
