@@ -29,6 +29,8 @@ private Q_SLOTS:
     void samplesBesideTheInstalledExecutable();
     void open_data();
     void open();
+    void startAfterOneCutShort_data();
+    void startAfterOneCutShort();
     void firstStartErrors_data();
     void firstStartErrors();
 
@@ -159,6 +161,30 @@ void TestDataFolder::open()
     }
     QCOMPARE(readFiles(executableDir()), besideExecutable);
     QCOMPARE(readFiles(samplesDir()), Samples);
+}
+
+void TestDataFolder::startAfterOneCutShort_data()
+{
+    QTest::addColumn<bool>("lockLeft");
+    QTest::newRow("its hidden folder left") << false;
+    QTest::newRow("its hidden folder and its lock left") << true;
+}
+
+// A first start killed while it laid out the folder: the next start cleans up after it.
+void TestDataFolder::startAfterOneCutShort()
+{
+    QFETCH(bool, lockLeft);
+    const QString share = path(u"home/.local/share"_s);
+    writeFiles(share + u"/.Mevra-a1B2c3"_s, {{u"data/lv_1.txt"_s, "一\r\n"}});
+    writeFiles(share + u"/.Mevra-Zz9999"_s, {});
+    writeFiles(share, {{u".Mevra-notes.txt"_s, "someone else's"}});
+    if (lockLeft) // as a killed process leaves it: a process id that no longer runs
+        writeFiles(share, {{u".Mevra.lock"_s, "4194303\nMevra\n" + QSysInfo::machineHostName().toUtf8() + "\n"}});
+
+    QCOMPARE(DataFolder::open(DataFolder::Mode::PerUser, executableDir()), userFolder());
+    QCOMPARE(readFiles(userFolder()), Samples);
+    QCOMPARE(QDir(share).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        (QStringList {u".Mevra-notes.txt"_s, u"Mevra"_s}));
 }
 
 bool TestDataFolder::layOutFault(const QString &fault)

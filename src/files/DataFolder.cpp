@@ -4,7 +4,9 @@
 #include "WholeFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,11 +32,31 @@ QStringList sampleFiles()
     throw LorvoError(u"无法创建数据文件夹："_s + QDir::toNativeSeparators(folder));
 }
 
+// How long a first start waits for another one that is laying out the same folder.
+constexpr int OtherStartWaitMs = 30'000;
+
+// What starts cut short left: their hidden folders. Only under the lock, which every start that
+// gathers files in such a folder holds until it is done.
+void removeLeftovers(const QFileInfo &target)
+{
+    QDirIterator leftovers(target.absolutePath(), {u"."_s + target.fileName() + u"-??????"_s},
+        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    while (leftovers.hasNext())
+        QDir(leftovers.next()).removeRecursively();
+}
+
 void createFromSamples(const QString &folder, const QString &samples)
 {
     const QFileInfo target(folder);
     if (!QDir().mkpath(target.absolutePath()))
         cannotCreate(folder);
+    // A lock left by a start that was killed is taken over: the toolkit sees its process is gone.
+    QLockFile lock(target.absolutePath() + u"/."_s + target.fileName() + u".lock"_s);
+    if (!lock.tryLock(OtherStartWaitMs))
+        cannotCreate(folder);
+    if (QFileInfo(folder).isDir())
+        return; // laid out by the start that held the lock
+    removeLeftovers(target);
     // The files are gathered in a hidden folder beside the new one, which takes its name only once
     // complete: a first start cut short leaves no half-filled folder for later starts to take as is.
     QTemporaryDir staging(target.absolutePath() + u"/."_s + target.fileName() + u"-XXXXXX"_s);
