@@ -52,6 +52,9 @@ private Q_SLOTS:
     void inPlaceEdit();
     void failedSaveKeepsTheChangeAndTheNextSaveWritesAll();
     void inPlaceEditOpenWhenTheWindowGoesIsSaved();
+    void commandEndsTheEditInPlaceFirst_data();
+    void commandEndsTheEditInPlaceFirst();
+    void keyboardRowFollowsTheMovedPhrase();
     void deletingScatteredRowsKeepsTheScrollPosition();
 
 private:
@@ -400,7 +403,7 @@ void TestCommands::inPlaceEdit_data()
     QTest::addColumn<int>("n");
     QTest::addColumn<Rows>("selected");
     QTest::addColumn<int>("edited");
-    QTest::addColumn<QString>("ending"); // "enter", "click elsewhere" or "escape"
+    QTest::addColumn<QString>("ending"); // "enter", "click elsewhere", "click another row" or "escape"
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("phrases"); // afterwards; the same as before: no save
 
@@ -408,8 +411,9 @@ void TestCommands::inPlaceEdit_data()
     QTest::newRow("enter") << 2 << Rows {1} << 1 << u"enter"_s << t << QStringList {u"一"_s, t, QString(), u"四"_s, u"五"_s};
     QTest::newRow("click elsewhere") << 2 << Rows {3} << 3 << u"click elsewhere"_s << t << QStringList {u"一"_s, u"二"_s, QString(), t, u"五"_s};
     QTest::newRow("empty text") << 2 << Rows {0} << 0 << u"enter"_s << QString() << QStringList {QString(), u"二"_s, QString(), u"四"_s, u"五"_s};
-    // Unchanged text still rewrites the file (LF becomes CR LF).
-    QTest::newRow("unchanged text") << 2 << Rows {1} << 1 << u"enter"_s << u"二"_s << QStringList {u"一"_s, u"二"_s, QString(), u"四"_s, u"五"_s};
+    // Unchanged text writes nothing: the file keeps its LF line ends.
+    QTest::newRow("unchanged text") << 2 << Rows {1} << 1 << u"enter"_s << u"二"_s << Phrases;
+    QTest::newRow("unchanged text, a click on another row") << 2 << Rows {1} << 1 << u"click another row"_s << u"二"_s << Phrases;
     QTest::newRow("escape") << 2 << Rows {1} << 1 << u"escape"_s << t << Phrases;
     QTest::newRow("not the first selected row") << 1 << Rows {0, 3} << 3 << u"enter"_s << t << QStringList {u"一"_s, u"二"_s, QString(), t, u"五"_s};
 }
@@ -437,12 +441,14 @@ void TestCommands::inPlaceEdit()
         QTest::keyClick(editor, Qt::Key_Return);
     else if (ending == u"escape"_s)
         QTest::keyClick(editor, Qt::Key_Escape);
+    else if (ending == u"click another row"_s)
+        QTest::mouseClick(list(n)->viewport(), Qt::LeftButton, {}, rowCentre(n, edited + 1));
     else
         edit1()->setFocus();
 
     QTRY_VERIFY(!list(n)->viewport()->findChild<QLineEdit *>() || !editor->isVisible());
     QCOMPARE(texts(n), phrases);
-    QCOMPARE(TestFiles::readBytes(listPath(n)), ending == u"escape"_s ? lfFile(Phrases) : savedFile(phrases));
+    QCOMPARE(TestFiles::readBytes(listPath(n)), phrases == Phrases ? lfFile(Phrases) : savedFile(phrases));
     QCOMPARE(m_catcher->texts(), QStringList());
 }
 
@@ -459,6 +465,70 @@ void TestCommands::inPlaceEditOpenWhenTheWindowGoesIsSaved()
     m_form.reset();
     QCOMPARE(TestFiles::readBytes(listPath(2)), savedFile({u"一"_s, u"改过的"_s, QString(), u"四"_s, u"五"_s}));
     QCOMPARE(m_catcher->texts(), QStringList());
+}
+
+void TestCommands::commandEndsTheEditInPlaceFirst_data()
+{
+    QTest::addColumn<int>("buttonNumber");
+    QTest::addColumn<QStringList>("phrases"); // afterwards
+    QTest::addColumn<Rows>("selectedAfter");
+    QTest::addColumn<QString>("clipboard");
+    const QString t = u"gai"_s;
+    QTest::newRow("down") << 7 << QStringList {u"一"_s, QString(), t, u"四"_s, u"五"_s} << Rows {2} << t;
+    QTest::newRow("up") << 6 << QStringList {t, u"一"_s, QString(), u"四"_s, u"五"_s} << Rows {0} << t;
+    QTest::newRow("delete") << 2 << QStringList {u"一"_s, QString(), u"四"_s, u"五"_s} << Rows {} << Sentinel;
+    QTest::newRow("copy") << 1 << QStringList {u"一"_s, t, QString(), u"四"_s, u"五"_s} << Rows {1} << t;
+}
+
+// The buttons take no focus, so an edit in place is still open when one is clicked: the edit ends
+// first, kept and saved, and the command then acts on the phrase as edited.
+void TestCommands::commandEndsTheEditInPlaceFirst()
+{
+    QFETCH(int, buttonNumber);
+    QFETCH(QStringList, phrases);
+    QFETCH(Rows, selectedAfter);
+    QFETCH(QString, clipboard);
+    makeForm();
+    showPage(2);
+    selectRows(2, {1});
+    QTest::keyClick(list(2), Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, u"gai"_s);
+    QGuiApplication::clipboard()->setText(Sentinel);
+
+    QTest::mouseClick(button(buttonNumber), Qt::LeftButton);
+    QVERIFY(!list(2)->isEditing());
+    QCOMPARE(texts(2), phrases);
+    QCOMPARE(TestFiles::readBytes(listPath(2)), savedFile(phrases));
+    QCOMPARE(selectedRows(2), selectedAfter);
+    QCOMPARE(clipboardText(), clipboard);
+    QCOMPARE(m_catcher->texts(), QStringList());
+
+    // Typing goes on in no editor: the phrases stay as they are.
+    QTest::keyClicks(QApplication::focusWidget(), u"x"_s);
+    QCOMPARE(texts(2), phrases);
+}
+
+// Keys move the selection from the phrase just moved, and from the first row on a page just shown.
+void TestCommands::keyboardRowFollowsTheMovedPhrase()
+{
+    makeForm();
+    showPage(1);
+    selectRows(1, {3});
+    QTest::keyClick(list(1), Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(list(1), Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(texts(1), (QStringList {u"一"_s, u"四"_s, u"二"_s, QString(), u"五"_s}));
+    QCOMPARE(selectedRows(1), Rows {1});
+    QTest::keyClick(list(1), Qt::Key_Down);
+    QCOMPARE(selectedRows(1), Rows {2});
+    QCOMPARE(clipboardText(), u"二"_s);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_7, Qt::ControlModifier);
+    QVERIFY(list(7)->hasFocus());
+    QTest::keyClick(list(7), Qt::Key_Down);
+    QCOMPARE(selectedRows(7), Rows {0});
+    QCOMPARE(clipboardText(), u"一"_s);
 }
 
 void TestCommands::failedSaveKeepsTheChangeAndTheNextSaveWritesAll()

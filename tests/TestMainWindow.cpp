@@ -43,7 +43,7 @@ private Q_SLOTS:
     void listSettings();
     void hiddenSettingsRows();
     void narrowWindowKeepsButtonPositions();
-    void selectionShownOnlyWithFocus();
+    void selectionStaysInSightWithoutFocus();
     void reportTitle_data();
     void reportTitle();
     void reportText_data();
@@ -246,7 +246,7 @@ void TestMainWindow::narrowWindowKeepsButtonPositions()
     QCOMPARE(form->findChild<QWidget *>(u"Panel2"_s)->height(), 29);
 }
 
-void TestMainWindow::selectionShownOnlyWithFocus()
+void TestMainWindow::selectionStaysInSightWithoutFocus()
 {
     TestFiles::writeBytes(listPath(2), "ab\r\ncd\r\n");
     const auto form = makeForm();
@@ -254,17 +254,22 @@ void TestMainWindow::selectionShownOnlyWithFocus()
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     form->findChild<QTabWidget *>(u"PageControl1"_s)->setCurrentIndex(2);
     PhraseListView *list = listView(form.get(), 2);
-    list->selectRow(0);
     const QPoint inRow(list->viewport()->width() - 5, list->visualRect(list->model()->index(0, 0)).center().y());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, inRow);
     const QColor base = list->palette().color(QPalette::Base);
-
-    form->findChild<QLineEdit *>(u"Edit1"_s)->setFocus();
-    QTRY_VERIFY(!list->hasFocus());
-    QCOMPARE(list->viewport()->grab().toImage().pixelColor(inRow), base);
-
-    list->setFocus();
     QTRY_VERIFY(list->hasFocus());
-    QVERIFY(list->viewport()->grab().toImage().pixelColor(inRow) != base);
+    const QColor focused = list->viewport()->grab().toImage().pixelColor(inRow);
+    QVERIFY(focused != base);
+
+    // The user clicks into the edit box: what a command would act on stays marked, muted.
+    auto *edit1 = form->findChild<QLineEdit *>(u"Edit1"_s);
+    QTest::mouseClick(edit1, Qt::LeftButton);
+    QTRY_VERIFY(!list->hasFocus());
+    const QColor unfocused = list->viewport()->grab().toImage().pixelColor(inRow);
+    QVERIFY2(unfocused != base, qPrintable(unfocused.name()));
+    QVERIFY(unfocused != focused);
+    const QPoint belowRows(inRow.x(), list->visualRect(list->model()->index(1, 0)).bottom() + 10);
+    QCOMPARE(list->viewport()->grab().toImage().pixelColor(belowRows), base);
 }
 
 void TestMainWindow::reportTitle_data()

@@ -10,6 +10,8 @@
 #include "frmLorvo.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -17,6 +19,12 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <atomic>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +49,10 @@ private Q_SLOTS:
     void selectionStaysWhereThePhraseDid();
     void changeWhileEditingInPlace_data();
     void changeWhileEditingInPlace();
+    void lostChangeIsToldAfterReading_data();
+    void lostChangeIsToldAfterReading();
+    void changeRightAfterTheStartReading();
+    void replacedByAPipe();
 
 private:
     /** Waits until the watcher has told the window of a change to a file. */
@@ -56,11 +68,26 @@ const QStringList Outside {u"别的程序写的"_s, u"第二句"_s};
 const QString Added = u"新加的"_s;
 constexpr int Add = 4;
 
-QString changedNotice(const QString &path)
+QString lostLine(const QStringList &lost)
+{
+    if (lost.isEmpty())
+        return {};
+    return u"\r\n○文件里已没有您写的“"_s + lost.join(u"”、“"_s) + u"”，最后一句已放回编辑框，可以再添加。"_s;
+}
+
+/** The notice of a save refused, naming what the user wrote that the file no longer holds. */
+QString changedNotice(const QString &path, const QStringList &lost = {})
 {
     return u"【Mevra 温馨提醒】\r\n\r\n○文件已被其他程序修改："_s + path
-        + u"\r\n○列表已换成文件里现在的内容，刚才的修改没有保存，请再做一次。\r\n\r\n○官方网站"_s
-        + Publisher::webAddress();
+        + u"\r\n○列表已换成文件里现在的内容，刚才的修改没有保存，请再做一次。"_s + lostLine(lost)
+        + u"\r\n\r\n○官方网站"_s + Publisher::webAddress();
+}
+
+/** The notice of a file read again that no longer holds what the user wrote. */
+QString lostNotice(const QString &path, const QStringList &lost)
+{
+    return u"【Mevra 温馨提醒】\r\n\r\n○文件已被其他程序修改："_s + path + u"\r\n○列表已换成文件里现在的内容。"_s
+        + lostLine(lost) + u"\r\n\r\n○官方网站"_s + Publisher::webAddress();
 }
 
 void renameOver(const QString &path, const QByteArray &bytes)
@@ -105,6 +132,9 @@ void TestOutsideChanges::outsideChange_data()
                              << WindowFixture::savedFile(Phrases + QStringList {Added});
     QTest::newRow("deleted and made anew") << u"made anew"_s << outside << Outside << withAdded;
     QTest::newRow("written in two steps with a pause") << u"two steps"_s << outside << Outside << withAdded;
+    QTest::newRow("folder moved away and made anew") << u"folder anew"_s << outside << Outside << withAdded;
+    QTest::newRow("replaced by rename while another program holds it open")
+        << u"held open"_s << outside << Outside << withAdded;
     QStringEncoder gb18030("GB18030");
     const QByteArray legacy = gb18030.encode(Outside.join(u"\r\n"_s) + u"\r\n"_s);
     QTest::newRow("UTF-8 replaced by the legacy code page")
@@ -129,8 +159,17 @@ void TestOutsideChanges::outsideChange()
         [&] { lengthsShown.append(m_window->model(2)->rowCount()); });
 
     const QString path = m_window->listPath(2);
+    QFile heldOpen(path);
     if (change == u"in place"_s) {
         TestFiles::writeBytes(path, outside);
+    } else if (change == u"folder anew"_s) {
+        const QString folder = QFileInfo(path).absolutePath();
+        QVERIFY(QDir().rename(folder, folder + u".old"_s));
+        QVERIFY(QDir().mkpath(folder));
+        TestFiles::writeBytes(path, outside);
+    } else if (change == u"held open"_s) {
+        QVERIFY(heldOpen.open(QIODevice::ReadOnly));
+        renameOver(path, outside);
     } else if (change == u"rename"_s) {
         renameOver(path, outside);
     } else if (change == u"deleted"_s) {
@@ -189,9 +228,11 @@ void TestOutsideChanges::changeCaughtByTheSave()
 
     m_window->edit1()->setText(Added);
     QTest::mouseClick(m_window->button(Add), Qt::LeftButton);
-    QCOMPARE(m_window->catcher().texts(), QStringList {changedNotice(path)});
+    const QStringList lost = afterASave ? QStringList {u"四"_s, Added} : QStringList {Added};
+    QCOMPARE(m_window->catcher().texts(), QStringList {changedNotice(path, lost)});
     QCOMPARE(TestFiles::readBytes(path), outside);
     QCOMPARE(m_window->texts(2), outsidePhrases);
+    QCOMPARE(m_window->edit1()->text(), Added);
 
     // Done again, the change is made on top of the other program's.
     QTest::mouseClick(m_window->button(Add), Qt::LeftButton);
@@ -212,7 +253,7 @@ void TestOutsideChanges::changeDuringTheSave()
     QTest::mouseClick(m_window->button(Add), Qt::LeftButton);
     TrackedFile::setBeforeCheckHook({});
 
-    QCOMPARE(m_window->catcher().texts(), QStringList {changedNotice(path)});
+    QCOMPARE(m_window->catcher().texts(), QStringList {changedNotice(path, {Added})});
     QCOMPARE(TestFiles::readBytes(path), outside);
     QCOMPARE(m_window->texts(2), Outside);
 }
@@ -300,9 +341,101 @@ void TestOutsideChanges::changeWhileEditingInPlace()
     QTest::keyClick(editor, Qt::Key(endingKey));
     QTRY_COMPARE(m_window->texts(2), Outside);
     QCOMPARE(TestFiles::readBytes(m_window->listPath(2)), WindowFixture::savedFile(Outside));
+    // What was typed is not thrown away: it waits in the edit box, and the notice says so.
+    const bool entered = endingKey == Qt::Key_Return;
     const QStringList notices
-        = endingKey == Qt::Key_Return ? QStringList {changedNotice(m_window->listPath(2))} : QStringList();
+        = entered ? QStringList {changedNotice(m_window->listPath(2), {u"gai"_s})} : QStringList();
     QCOMPARE(m_window->catcher().texts(), notices);
+    QCOMPARE(m_window->edit1()->text(), entered ? u"gai"_s : u"二"_s);
+}
+
+void TestOutsideChanges::lostChangeIsToldAfterReading_data()
+{
+    QTest::addColumn<QString>("change"); // the user's, saved: "add" or "edit"
+    QTest::addColumn<QStringList>("outside");
+    QTest::addColumn<QStringList>("lost");
+    QTest::newRow("an added phrase dropped") << u"add"_s << Outside << QStringList {Added};
+    QTest::newRow("an added phrase kept") << u"add"_s << (Outside + QStringList {Added}) << QStringList();
+    QTest::newRow("an edited phrase dropped") << u"edit"_s << Outside << QStringList {u"gai"_s};
+    QTest::newRow("the phrase before the edit back")
+        << u"edit"_s << QStringList {u"一"_s, u"二"_s} << QStringList {u"gai"_s};
+}
+
+// Another program rewrites a file without a change the user made and saved in this run: the user
+// is told which phrase is gone, and it waits in the edit box to be added again in one step.
+void TestOutsideChanges::lostChangeIsToldAfterReading()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, outside);
+    QFETCH(QStringList, lost);
+    m_window->makeForm();
+    m_window->showPage(2);
+    if (change == u"add"_s) {
+        m_window->edit1()->setText(Added);
+        QTest::mouseClick(m_window->button(Add), Qt::LeftButton);
+    } else {
+        m_window->clickRow(2, 1);
+        m_window->pressKey(Qt::Key_F2);
+        QTest::keyClicks(QApplication::focusWidget(), u"gai"_s);
+        m_window->pressKey(Qt::Key_Return);
+    }
+    m_window->edit1()->setText(u"草稿"_s);
+    QSignalSpy told(m_window->form()->findChild<FileWatcher *>(), &FileWatcher::fileChanged);
+    waitForTheWatcher(told); // the program's own save
+
+    m_window->writeList(2, outside);
+    QTRY_COMPARE(m_window->texts(2), outside);
+    const QString path = m_window->listPath(2);
+    QTRY_COMPARE(m_window->catcher().texts(), lost.isEmpty() ? QStringList() : QStringList {lostNotice(path, lost)});
+    QCOMPARE(m_window->edit1()->text(), lost.isEmpty() ? u"草稿"_s : lost.last());
+    QCOMPARE(TestFiles::readBytes(path), WindowFixture::savedFile(outside));
+
+    if (!lost.isEmpty()) {
+        QTest::mouseClick(m_window->button(Add), Qt::LeftButton);
+        QCOMPARE(TestFiles::readBytes(path), WindowFixture::savedFile(outside + QStringList {lost.last()}));
+    }
+}
+
+// Watched before it is read: a change right after the reading at the start is taken up.
+void TestOutsideChanges::changeRightAfterTheStartReading()
+{
+    const QString path = m_window->listPath(2);
+    const QByteArray outside = WindowFixture::savedFile(Outside);
+    std::atomic<bool> written = false;
+    TrackedFile::setAfterLoadHook([&](const QString &read) {
+        if (QFileInfo(read).absoluteFilePath() == QFileInfo(path).absoluteFilePath() && !written.exchange(true))
+            TestFiles::writeBytes(read, outside);
+    });
+    m_window->makeForm();
+    TrackedFile::setAfterLoadHook({});
+    QVERIFY(written);
+    QCOMPARE(m_window->texts(2), Phrases);
+    QTRY_COMPARE(m_window->texts(2), Outside);
+    QCOMPARE(m_window->catcher().texts(), QStringList());
+}
+
+// A pipe put in a phrase file's place is never opened, which would block the window: it is told as
+// a file that cannot be opened, and the program goes on.
+void TestOutsideChanges::replacedByAPipe()
+{
+#ifdef Q_OS_UNIX
+    m_window->makeForm();
+    m_window->showPage(2);
+    const QString path = m_window->listPath(2);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const QString cannotOpen = u"Cannot open file "_s + path + u'.';
+    QTRY_COMPARE(m_window->catcher().texts(), QStringList {cannotOpen});
+    QCOMPARE(m_window->texts(2), Phrases);
+
+    m_window->edit1()->setText(Added);
+    QTest::mouseClick(m_window->button(Add), Qt::LeftButton);
+    QCOMPARE(m_window->catcher().texts(), (QStringList {cannotOpen, cannotOpen}));
+    QCOMPARE(m_window->texts(2), Phrases + QStringList {Added});
+    QVERIFY(!QFileInfo(path).isFile());
+#else
+    QSKIP("no pipes in the file system here");
+#endif
 }
 
 int main(int argc, char *argv[])

@@ -188,7 +188,8 @@ void TestUndo::listReadAgainDropsItsChanges()
     addTo(3, u"甲"_s);
     addTo(2, u"乙"_s);
     QSignalSpy told(m_window->form()->findChild<FileWatcher *>(), &FileWatcher::fileChanged);
-    const QStringList outside {u"别的程序写的"_s};
+    // The other program kept what the user added: nothing of the user's is lost, nothing told.
+    const QStringList outside {u"别的程序写的"_s, u"乙"_s};
     m_window->writeList(2, outside);
     QTRY_COMPARE(m_window->texts(2), outside);
 

@@ -14,6 +14,7 @@ constexpr qsizetype HashChunk = 64 * 1024;
 constexpr int ReadAttempts = 3;
 
 std::function<void(const QString &)> beforeCheckHook;
+std::function<void(const QString &)> afterLoadHook;
 
 // Hashed in fixed chunks, so that a file read chunk by chunk hashes as its bytes do in memory.
 size_t hashBytes(QByteArrayView bytes)
@@ -63,6 +64,11 @@ void TrackedFile::setBeforeCheckHook(std::function<void(const QString &)> hook)
     beforeCheckHook = std::move(hook);
 }
 
+void TrackedFile::setAfterLoadHook(std::function<void(const QString &)> hook)
+{
+    afterLoadHook = std::move(hook);
+}
+
 void TrackedFile::know(const FileStamp &stamp, QByteArrayView bytes)
 {
     m_knownStamp = stamp;
@@ -84,6 +90,8 @@ WholeFile::Contents TrackedFile::load()
     // file, makes the next check read the file again.
     know(after,
         contents.kind == WholeFile::Contents::File ? QByteArrayView(contents.bytes) : QByteArrayView());
+    if (afterLoadHook)
+        afterLoadHook(m_path);
     return contents;
 }
 

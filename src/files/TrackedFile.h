@@ -40,6 +40,8 @@ public:
 
     /** For tests: called in every save at the last moment before the file is checked. */
     static void setBeforeCheckHook(std::function<void(const QString &path)> hook);
+    /** For tests: called after every reading, on the thread that read, once the state read is known. */
+    static void setAfterLoadHook(std::function<void(const QString &path)> hook);
 
 private:
     void know(const FileStamp &stamp, QByteArrayView bytes);

@@ -43,6 +43,8 @@ public:
     bool loadIfOther(QByteArray fileBytes);
 
     PhraseCodec codec() const { return m_codec; }
+    /** All phrases, shared: a copy costs nothing until the list changes. */
+    const QList<QByteArray> &phrases() const { return m_phrases; }
     QByteArray phrase(int row) const;
     /** The phrase's bytes as the list holds them, without a copy; valid until the list changes. */
     const QByteArray &phraseBytes(int row) const { return m_phrases.at(row); }

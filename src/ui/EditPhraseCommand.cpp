@@ -9,6 +9,7 @@ EditPhraseCommand::EditPhraseCommand(PhraseListModel *model, int category, int r
     , m_row(row)
     , m_other(std::move(phrase))
 {
+    setWrittenPhrase(m_other);
 }
 
 void EditPhraseCommand::redo()

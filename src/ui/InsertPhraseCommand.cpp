@@ -9,6 +9,7 @@ InsertPhraseCommand::InsertPhraseCommand(PhraseListModel *model, int category, i
     , m_row(row)
     , m_phrase(std::move(phrase))
 {
+    setWrittenPhrase(m_phrase);
 }
 
 void InsertPhraseCommand::redo()

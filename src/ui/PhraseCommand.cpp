@@ -14,5 +14,6 @@ void PhraseCommand::drop()
     setObsolete(true);
     release();
     m_rowsToSelect.clear();
+    m_written = QByteArray();
     m_fileBuffer = QByteArray();
 }

@@ -41,6 +41,17 @@ const PhraseCommand *PhraseHistory::redo()
     return nullptr;
 }
 
+QList<QByteArray> PhraseHistory::writtenPhrases(int category) const
+{
+    QList<QByteArray> written;
+    for (int index = 0; index < m_stack.index(); ++index) {
+        const PhraseCommand *change = commandAt(index);
+        if (change->category() == category && !change->isObsolete() && !change->writtenPhrase().isNull())
+            written.append(change->writtenPhrase());
+    }
+    return written;
+}
+
 void PhraseHistory::dropCategory(int category)
 {
     for (int index = 0; index < m_stack.count(); ++index) {

@@ -25,6 +25,8 @@ public:
     const PhraseCommand *undo();
     /** Does again the last change undone; returns it, or nothing when there is none. */
     const PhraseCommand *redo();
+    /** The phrases written into the category's list by the changes standing now, oldest first. */
+    QList<QByteArray> writtenPhrases(int category) const;
     /** The category's list was read anew from its file: its changes can no longer be undone or redone. */
     void dropCategory(int category);
 

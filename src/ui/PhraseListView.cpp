@@ -23,8 +23,9 @@ public:
     {
     }
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
+        m_list->m_openEditorIndex = index;
         auto *editor = new PhraseLineEdit(parent);
         editor->setFrame(false);
         return editor;
@@ -88,6 +89,26 @@ void PhraseListView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void PhraseListView::focusInEvent(QFocusEvent *event)
+{
+    // The toolkit makes the first row current when a list without a current row gets the focus
+    // from the keyboard, so that the first Down would go to the second row: Down is to select the first.
+    const bool hadCurrent = currentIndex().isValid();
+    QTableView::focusInEvent(event);
+    if (!hadCurrent && !selectionModel()->hasSelection())
+        selectionModel()->clearCurrentIndex();
+}
+
+void PhraseListView::endEdit()
+{
+    if (!isEditing())
+        return;
+    if (QWidget *editor = indexWidget(m_openEditorIndex)) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 void PhraseListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
@@ -177,8 +198,13 @@ void PhraseListView::setBackgroundColor(const QColor &color)
 {
     QPalette colors = palette();
     colors.setColor(QPalette::Base, color);
-    // An item view paints with the inactive colours while it lacks the focus.
-    colors.setColor(QPalette::Inactive, QPalette::Highlight, color);
+    // An item view paints with the inactive colours while it lacks the focus: the selection stays
+    // in sight, muted, so that the user sees what a command will act on.
+    const QColor highlight = colors.color(QPalette::Active, QPalette::Highlight);
+    const auto mix = [&](int a, int b) { return (a * 2 + b * 3) / 5; };
+    colors.setColor(QPalette::Inactive, QPalette::Highlight,
+        QColor(mix(highlight.red(), color.red()), mix(highlight.green(), color.green()),
+               mix(highlight.blue(), color.blue())));
     colors.setColor(
         QPalette::Inactive, QPalette::HighlightedText, colors.color(QPalette::Active, QPalette::Text));
     setPalette(colors);

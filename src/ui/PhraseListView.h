@@ -14,13 +14,15 @@ class PhraseListView : public QTableView
 public:
     explicit PhraseListView(QWidget *parent = nullptr);
 
-    /** Colours the list behind its phrases; a selection shows only while the list has the focus. */
+    /** Colours the list behind its phrases; the selection shows muted while the list lacks the focus. */
     void setBackgroundColor(const QColor &color);
 
     void setModel(QAbstractItemModel *model) override;
 
     /** An in-place edit is open. */
     bool isEditing() const { return state() == EditingState; }
+    /** Ends an in-place edit that is open, keeping its text, as a click elsewhere does. */
+    void endEdit();
     /** The selected rows, ascending. */
     QList<int> selectedRowNumbers() const;
     /** Selects just these rows, ascending; the current row and the scrolling stay. */
@@ -41,6 +43,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
 
@@ -52,6 +55,7 @@ private:
 
     void fitRowsToFont();
 
+    QPersistentModelIndex m_openEditorIndex;
     QPersistentModelIndex m_editedIndex;
     QString m_editedText;
     int m_scrollBeforeReset = 0;

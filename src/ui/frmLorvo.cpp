@@ -116,8 +116,13 @@ TLorvoForm::TLorvoForm(const QString &dataFolder, QWidget *parent)
         {ui->SpeedButton5, &TLorvoForm::SpeedButton5Click},
     };
     for (const auto &[button, handler] : buttons) {
-        connect(button, &QToolButton::clicked, this,
-                [this, handler = handler] { reportingErrors([&] { (this->*handler)(); }); });
+        connect(button, &QToolButton::clicked, this, [this, handler = handler] {
+            reportingErrors([&] {
+                // The buttons take no focus: an edit in place is still open, and ends first.
+                EndEditInPlace();
+                (this->*handler)();
+            });
+        });
     }
     std::array<const PhraseListModel *, CategoryCount> lists;
     QStringList captions;
@@ -214,7 +219,10 @@ void TLorvoForm::LoadAllLists()
     QList<CategoryFile *> files;
     for (const std::unique_ptr<CategoryFile> &file : m_files)
         files.append(file.get());
-    CategoryFile::loadAll(files, [this](qsizetype index) { m_watcher->watch(ListFilePath(int(index) + 1)); });
+    // Watched before they are read: a change made just after a reading is told, not missed.
+    for (int n = 1; n <= CategoryCount; ++n)
+        m_watcher->watch(ListFilePath(n));
+    CategoryFile::loadAll(files, {});
 }
 
 int TLorvoForm::CategoryOf(const PhraseListView *list) const
@@ -232,8 +240,9 @@ void TLorvoForm::SaveList(int n)
     const Selection before = SelectionOf(n);
     if (m_files.at(n - 1)->save() == CategoryFile::SaveOutcome::Saved)
         return;
-    ListReadAgain(n, before);
-    ShowNotice(u"○文件已被其他程序修改：%1\r\n○列表已换成文件里现在的内容，刚才的修改没有保存，请再做一次。"_s.arg(ListFilePath(n)));
+    const QString lost = ListReadAgain(n, before);
+    ShowNotice(u"○文件已被其他程序修改：%1\r\n○列表已换成文件里现在的内容，刚才的修改没有保存，请再做一次。"_s.arg(ListFilePath(n))
+               + lost);
 }
 
 void TLorvoForm::ReloadList(int n)
@@ -244,19 +253,23 @@ void TLorvoForm::ReloadList(int n)
     if (list->isEditing())
         return;
     const Selection before = SelectionOf(n);
-    if (m_files.at(n - 1)->reloadIfChanged())
-        ListReadAgain(n, before);
+    if (!m_files.at(n - 1)->reloadIfChanged())
+        return;
+    // Told only where something of the user's is gone: another program's change alone is no news.
+    if (const QString lost = ListReadAgain(n, before); !lost.isEmpty())
+        ShowNotice(u"○文件已被其他程序修改：%1\r\n○列表已换成文件里现在的内容。"_s.arg(ListFilePath(n)) + lost);
 }
 
 TLorvoForm::Selection TLorvoForm::SelectionOf(int n) const
 {
-    Selection selection {ListViewOf(n)->selectedRowNumbers(), {}, ModelOf(n)->fileBuffer()};
+    Selection selection {ListViewOf(n)->selectedRowNumbers(), {},
+                         PhraseListSnapshot(*ModelOf(n), m_history.writtenPhrases(n))};
     for (const int row : selection.rows)
         selection.phrases.append(ModelOf(n)->phraseBytes(row));
     return selection;
 }
 
-void TLorvoForm::ListReadAgain(int n, const Selection &before)
+QString TLorvoForm::ListReadAgain(int n, const Selection &before)
 {
     m_history.dropCategory(n);
     QList<int> kept;
@@ -269,6 +282,22 @@ void TLorvoForm::ListReadAgain(int n, const Selection &before)
     m_restoringSelection = true;
     ListViewOf(n)->selectRows(kept);
     m_restoringSelection = false;
+
+    const QStringList lost = before.list.lostPhrases(*ModelOf(n));
+    if (lost.isEmpty())
+        return {};
+    // The latest can be added again in one step; the others are named, to be found in the notice.
+    ui->Edit1->setPhrase(lost.last());
+    QStringList quoted;
+    for (const QString &phrase : lost)
+        quoted.append(u"“"_s + (phrase.size() > 40 ? phrase.first(40) + u'…' : phrase) + u"”"_s);
+    return u"\r\n○文件里已没有您写的%1，最后一句已放回编辑框，可以再添加。"_s.arg(quoted.join(u"、"_s));
+}
+
+void TLorvoForm::EndEditInPlace()
+{
+    for (int n = 1; n <= CategoryCount; ++n)
+        ListViewOf(n)->endEdit();
 }
 
 void TLorvoForm::UndoChange()
@@ -311,13 +340,6 @@ int TLorvoForm::SelectedRow(const PhraseListView *list)
             first = range.top();
     }
     return first;
-}
-
-void TLorvoForm::SelectOnly(int n, int row)
-{
-    PhraseListView *list = ListViewOf(n);
-    list->selectionModel()->select(list->model()->index(row, 0),
-                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool TLorvoForm::IsTypingInLineEdit()
@@ -435,9 +457,14 @@ void TLorvoForm::EditedListView(PhraseListView *Sender, int Item, const QString 
 {
     const int n = CategoryOf(Sender);
     PhraseListModel *model = ModelOf(n);
-    // An edit that ends with the text unchanged keeps the phrase's bytes, and is nothing to undo.
-    if (S != model->text(Item))
-        m_history.push(new EditPhraseCommand(model, n, Item, model->encodeText(S, model->phraseBytes(Item))));
+    // An edit that ends with the text unchanged keeps the phrase's bytes, writes nothing and is
+    // nothing to undo; a change another program made meanwhile is taken up now.
+    if (S == model->text(Item)) {
+        if (m_reloadAfterEdit.at(n - 1))
+            ReloadList(n);
+        return;
+    }
+    m_history.push(new EditPhraseCommand(model, n, Item, model->encodeText(S, model->phraseBytes(Item))));
     SaveList(n);
 }
 
@@ -645,7 +672,7 @@ void TLorvoForm::MoveLineUp(int n)
     if (row == 0)
         return;
     m_history.push(new MovePhraseCommand(ModelOf(n), n, row, row - 1));
-    SelectOnly(n, row - 1);
+    ListViewOf(n)->selectRowsAsClicked({row - 1});
     SaveList(n);
 }
 
@@ -659,6 +686,6 @@ void TLorvoForm::MoveLineDown(int n)
     if (row == ModelOf(n)->rowCount() - 1)
         return;
     m_history.push(new MovePhraseCommand(ModelOf(n), n, row, row + 1));
-    SelectOnly(n, row + 1);
+    ListViewOf(n)->selectRowsAsClicked({row + 1});
     SaveList(n);
 }

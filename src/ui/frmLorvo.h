@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PhraseHistory.h"
+#include "PhraseListSnapshot.h"
 
 #include <QColor>
 #include <QString>
@@ -49,16 +50,25 @@ private:
     void SaveList(int n);
     /** The file of category n changed on disk: its list is read again if another program changed it. */
     void ReloadList(int n);
-    /** The selected rows of a list and their phrases, to select them again where they stay after a reading. */
+    /**
+     * A list before it may be read anew: its selected rows and their phrases, to select them again
+     * where they stay, and what the user wrote into it in this run, to tell what the file lost.
+     */
     struct Selection
     {
         QList<int> rows;
         QList<QByteArray> phrases;
-        QByteArray fileBuffer; // which phrases not changed since loading are slices of
+        PhraseListSnapshot list;
     };
     Selection SelectionOf(int n) const;
-    /** Category n was read anew from its file: its changes can no longer be undone. */
-    void ListReadAgain(int n, const Selection &before);
+    /**
+     * Category n was read anew from its file: its changes can no longer be undone. A phrase the user
+     * wrote that the file no longer holds is put back into the edit box; returns the notice's line
+     * that says so, or nothing.
+     */
+    QString ListReadAgain(int n, const Selection &before);
+    /** Ends an in-place edit still open in any list, keeping it, as a click elsewhere would. */
+    void EndEditInPlace();
 
     void UndoChange();
     void RedoChange();
@@ -69,7 +79,6 @@ private:
     int ActiveCategory() const;
     /** The first selected row in list order, or -1. */
     static int SelectedRow(const PhraseListView *list);
-    void SelectOnly(int n, int row);
     void ShowNotice(const QString &request);
     /** The keyboard is in the edit box or an in-place editor, whose keys are their own. */
     static bool IsTypingInLineEdit();
