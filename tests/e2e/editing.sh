@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The built program driven from outside with keyboard and mouse: a selected phrase reaches the
-# clipboard of the whole display, an in-place edit ended with Enter rewrites that file only, and
+# clipboard of the whole display, an in-place edit ended with Enter rewrites that file only (and
+# not at all when nothing changed), and
 # a double click on the delete button deletes one phrase, not its neighbour too.
 source "$(dirname "$0")/x11.sh"
 [ $# -eq 1 ] || fail "usage: editing.sh <built program folder>"
@@ -33,6 +34,12 @@ xdotool type --delay 30 "typed over it"
 xdotool key Escape
 sleep 0.5
 cmp -s "$app/data/lv_1.txt" "$original/lv_1.txt" || fail "an edit cancelled with Escape changed the file"
+
+inode=$(stat -c %i "$app/data/lv_1.txt")
+xdotool key F2 Return
+sleep 0.5
+[ "$(stat -c %i "$app/data/lv_1.txt")" = "$inode" ] || fail "an edit ended without a change rewrote the file"
+echo "ok: an edit ended with Enter and no change left the file alone"
 
 xdotool key F2 ctrl+a
 xdotool type --delay 30 "edited in place"
