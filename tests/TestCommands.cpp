@@ -55,6 +55,7 @@ private Q_SLOTS:
     void commandEndsTheEditInPlaceFirst_data();
     void commandEndsTheEditInPlaceFirst();
     void keyboardRowFollowsTheMovedPhrase();
+    void addScrollsToTheNewPhrase();
     void deletingScatteredRowsKeepsTheScrollPosition();
 
 private:
@@ -449,6 +450,11 @@ void TestCommands::inPlaceEdit()
     QTRY_VERIFY(!list(n)->viewport()->findChild<QLineEdit *>() || !editor->isVisible());
     QCOMPARE(texts(n), phrases);
     QCOMPARE(TestFiles::readBytes(listPath(n)), phrases == Phrases ? lfFile(Phrases) : savedFile(phrases));
+    // A change shows in the edit box, as a click on the phrase would show it.
+    if (ending == u"click another row"_s)
+        QCOMPARE(edit1()->text(), Phrases.at(edited + 1));
+    else
+        QCOMPARE(edit1()->text(), phrases == Phrases ? Phrases.at(selected.first()) : text);
     QCOMPARE(m_catcher->texts(), QStringList());
 }
 
@@ -529,6 +535,21 @@ void TestCommands::keyboardRowFollowsTheMovedPhrase()
     QTest::keyClick(list(7), Qt::Key_Down);
     QCOMPARE(selectedRows(7), Rows {0});
     QCOMPARE(clipboardText(), u"一"_s);
+}
+
+void TestCommands::addScrollsToTheNewPhrase()
+{
+    QStringList many;
+    for (int i = 0; i < 200; ++i)
+        many.append(QString::number(i));
+    TestFiles::writeBytes(listPath(2), lfFile(many));
+    makeForm();
+    showPage(2);
+    selectRows(2, {0});
+    edit1()->setText(u"新的一句"_s);
+    QTest::mouseClick(button(4), Qt::LeftButton);
+    const QRect added = list(2)->visualRect(model(2)->index(200));
+    QVERIFY2(list(2)->viewport()->rect().contains(added), "the added phrase is out of sight");
 }
 
 void TestCommands::failedSaveKeepsTheChangeAndTheNextSaveWritesAll()

@@ -236,7 +236,7 @@ void TestSettingsPage::chosenColourReachesListsAndFile()
         ColorDialogDriver driver(chosen);
         clickSwatch(u"Panel4"_s);
         QCOMPARE(driver.answered, 1);
-        QCOMPARE(driver.openedOn, QColor(Qt::black)); // not the swatch's red
+        QCOMPARE(driver.openedOn, QColor(Qt::red)); // the lists' colour, not black
     }
     QCOMPARE(swatchColor(control<QWidget>(u"Panel4"_s)), chosen);
     for (int n = 1; n <= 7; ++n)
@@ -270,7 +270,7 @@ void TestSettingsPage::cancelledColourDialogChangesNothing()
     {
         ColorDialogDriver driver(QColor(9, 9, 9));
         clickSwatch(u"Panel4"_s);
-        QCOMPARE(driver.openedOn, QColor(1, 2, 3)); // a cancel leaves the last confirmed colour
+        QCOMPARE(driver.openedOn, QColor(1, 2, 3)); // a cancel leaves the lists' colour as it was
     }
 }
 

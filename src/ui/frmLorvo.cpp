@@ -465,6 +465,8 @@ void TLorvoForm::EditedListView(PhraseListView *Sender, int Item, const QString 
         return;
     }
     m_history.push(new EditPhraseCommand(model, n, Item, model->encodeText(S, model->phraseBytes(Item))));
+    // The edit box shows the phrase as a click on it would.
+    ui->Edit1->setPhrase(model->text(Item));
     SaveList(n);
 }
 
@@ -550,18 +552,18 @@ void TLorvoForm::CheckBox1Click()
     StayOnTop = onTop;
 }
 
-QColor TLorvoForm::RunColorDialog()
+QColor TLorvoForm::RunColorDialog(const QColor &current)
 {
-    ui->ColorDialog1->setCurrentColor(m_confirmedColor);
+    // On the colour the lists have now: one Enter then changes nothing, never black on black.
+    ui->ColorDialog1->setCurrentColor(current);
     if (ui->ColorDialog1->exec() != QDialog::Accepted)
         return {};
-    m_confirmedColor = ui->ColorDialog1->selectedColor();
-    return m_confirmedColor;
+    return ui->ColorDialog1->selectedColor();
 }
 
 void TLorvoForm::Panel4Click()
 {
-    const QColor color = RunColorDialog();
+    const QColor color = RunColorDialog(swatchColor(ui->Panel4));
     if (!color.isValid())
         return;
     m_backColorValue = valueFromColor(color);
@@ -571,7 +573,7 @@ void TLorvoForm::Panel4Click()
 
 void TLorvoForm::Panel5Click()
 {
-    const QColor color = RunColorDialog();
+    const QColor color = RunColorDialog(swatchColor(ui->Panel5));
     if (!color.isValid())
         return;
     setSwatchColor(ui->Panel5, color);
@@ -637,6 +639,8 @@ void TLorvoForm::AddLine(int n)
 {
     PhraseListModel *model = ModelOf(n);
     m_history.push(new InsertPhraseCommand(model, n, model->rowCount(), model->encodeText(ui->Edit1->phrase())));
+    // The new phrase is at the bottom, where the user may not be looking.
+    ListViewOf(n)->scrollToBottom();
     SaveList(n);
 }
 

@@ -113,8 +113,8 @@ private:
     void ApplyBackColor();
     void ApplyFontColor();
     void ApplyFontSize();
-    /** Runs the colour dialog on the colour last confirmed in it; an invalid colour when cancelled. */
-    QColor RunColorDialog();
+    /** Runs the colour dialog on `current`; an invalid colour when cancelled. */
+    QColor RunColorDialog(const QColor &current);
 
     void CopyLine(int n);
     void AddLine(int n);
@@ -135,6 +135,5 @@ private:
     QString AppPath;
     // The background colour as read or chosen, written back as it came: the swatch shows only its RGB part.
     int m_backColorValue;
-    QColor m_confirmedColor {Qt::black};
     GlobalKeyController *m_globalKey;
 };
