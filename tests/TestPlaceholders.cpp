@@ -125,7 +125,8 @@ void TestPlaceholders::fieldNames_data()
     QTest::addColumn<bool>("clipboard");
 
     QTest::newRow("plain text") << u"您好"_s << QStringList() << false << false;
-    QTest::newRow("only unknown braces") << u"{abc}{{日期}}"_s << QStringList() << false << false;
+    QTest::newRow("only unknown braces") << u"{abc}{{x}}"_s << QStringList() << false << false;
+    QTest::newRow("a placeholder kept literal") << u"{{日期}}"_s << QStringList() << true << false;
     QTest::newRow("a date") << u"{日期}"_s << QStringList() << true << false;
     QTest::newRow("the clipboard") << u"单号{剪贴板}"_s << QStringList() << true << true;
     QTest::newRow("each name once, in order of first use")

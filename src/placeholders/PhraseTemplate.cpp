@@ -125,6 +125,7 @@ PhraseTemplate::PhraseTemplate(const QString &phrase)
             m_parts.append(std::move(part));
             pending += QString(closing / 2, Close);
         } else {
+            m_hasPlaceholders = true;
             pending += QString(opening / 2, Open);
             pending += text.sliced(bodyStart, bodyEnd - bodyStart);
             pending += QString((closing + 1) / 2, Close);

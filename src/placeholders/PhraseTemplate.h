@@ -28,6 +28,7 @@ public:
 
     explicit PhraseTemplate(const QString &phrase);
 
+    /** Placeholders, or braces doubled around one: expanding may change the phrase. */
     bool hasPlaceholders() const { return m_hasPlaceholders; }
     bool usesClipboard() const { return m_usesClipboard; }
     /** The fields' names, each once, in the order they are first used. */

@@ -9,9 +9,11 @@
 #include "InsertPhraseCommand.h"
 #include "LorvoApplication.h"
 #include "MovePhraseCommand.h"
+#include "PhraseCopier.h"
 #include "PhraseListModel.h"
 #include "PhrasePicker.h"
 #include "Publisher.h"
+#include "UserState.h"
 #include "ui_frmLorvo.h"
 
 #include <QAction>
@@ -137,6 +139,9 @@ TLorvoForm::TLorvoForm(const QString &dataFolder, QWidget *parent)
     m_backColorValue = valueFromColor(swatchColor(ui->Panel4));
     m_globalKey = new GlobalKeyController(DesktopIntegration::create(), m_picker.get(), this);
     m_globalKey->attachSettingsPage(ui->HotkeyEdit, ui->PasteCheckBox, ui->HotkeyMessage);
+    m_copier = new PhraseCopier(new UserState(UserState::pathFor(dataFolder), this), this, this);
+    m_copier->attachSettingsPage(ui->PlaceholdersCheckBox, ui->Edit1);
+    m_globalKey->followCopier(m_copier);
     move(screen()->availableGeometry().center() - rect().center());
 
     AppPath = QDir::toNativeSeparators(dataFolder);
@@ -423,12 +428,9 @@ void TLorvoForm::SelectListView(PhraseListView *Sender, int Item, bool Selected)
     Q_UNUSED(Item);
     if (!Selected)
         return;
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
     const QString caption = ModelOf(CategoryOf(Sender))->text(SelectedRow(Sender));
     ui->Edit1->setPhrase(caption);
-    if (!caption.isEmpty())
-        clipboard->setText(caption);
+    m_copier->copy(caption);
 }
 
 void TLorvoForm::EditedListView(PhraseListView *Sender, int Item, const QString &S)
@@ -487,6 +489,7 @@ void TLorvoForm::ReadSettings()
     const IniFile settings(SettingsPath());
     // Without a settings file the global key still works, on its defaults.
     m_globalKey->readSettings(settings, Section);
+    m_copier->readSettings(settings, Section);
     if (!settings.exists())
         return;
     StayOnTop = settings.readBool(Section, "Top", true);
@@ -504,6 +507,7 @@ void TLorvoForm::WriteSettings()
     settings.writeBool(Section, "Top", StayOnTop);
     settings.writeInteger(Section, "BkColor", m_backColorValue);
     m_globalKey->writeSettings(settings, Section);
+    m_copier->writeSettings(settings, Section);
 }
 
 void TLorvoForm::CheckBox1Click()
@@ -593,17 +597,14 @@ void TLorvoForm::ApplyFontSize()
 
 void TLorvoForm::CopyLine(int n)
 {
-    // Emptied before the selection is looked at: with nothing selected the clipboard ends up empty.
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
     const int row = SelectedRow(ListViewOf(n));
     if (row < 0) {
+        // With nothing selected the clipboard ends up empty.
+        QGuiApplication::clipboard()->clear();
         ShowNotice(u"○请选择需要移动的行"_s);
         return;
     }
-    const QString caption = ModelOf(n)->text(row);
-    if (!caption.isEmpty())
-        clipboard->setText(caption);
+    m_copier->copy(ModelOf(n)->text(row));
 }
 
 void TLorvoForm::AddLine(int n)

@@ -12,6 +12,7 @@
 class CategoryFile;
 class FileWatcher;
 class PhraseCommand;
+class PhraseCopier;
 class GlobalKeyController;
 class PhraseListModel;
 class PhraseListView;
@@ -128,4 +129,5 @@ private:
     int m_backColorValue;
     QColor m_confirmedColor {Qt::black};
     GlobalKeyController *m_globalKey;
+    PhraseCopier *m_copier;
 };
