@@ -38,6 +38,8 @@ private Q_SLOTS:
     void escapeCopiesNothing();
     void recentValuesOfferedAfterARestart();
     void anotherChoiceReplacesTheForm();
+    void commandsSelectWithoutAsking();
+    void previewFillsInAllButFields();
     void setting_data();
     void setting();
     void pastedLines_data();
@@ -247,6 +249,42 @@ void TestPlaceholderCopy::anotherChoiceReplacesTheForm()
     type(u"张先生"_s);
     WindowFixture::pressKey(Qt::Key_Return);
     QTRY_COMPARE(WindowFixture::clipboardText(), u"张先生再见"_s);
+}
+
+void TestPlaceholderCopy::commandsSelectWithoutAsking()
+{
+    makeForm();
+    m_fixture->clickRow(1, 3);
+    waitForForm();
+    WindowFixture::pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!copier()->form());
+    QTRY_COMPARE(QApplication::focusWidget(), m_fixture->list(1));
+    // Moved, deleted and brought back: selected and copied each time, never asked for.
+    WindowFixture::pressKey(Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(m_fixture->selectedRows(1), QList<int> {4});
+    QVERIFY(!copier()->form());
+    QCOMPARE(WindowFixture::clipboardText(), u"{?称呼}"_s);
+    WindowFixture::pressKey(Qt::Key_Delete);
+    WindowFixture::pressKey(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_fixture->selectedRows(1), QList<int> {4});
+    QVERIFY(!copier()->form());
+    QCOMPARE(WindowFixture::clipboardText(), u"{?称呼}"_s);
+    // A click asks again.
+    m_fixture->clickRow(1, 0);
+    m_fixture->clickRow(1, 4);
+    waitForForm();
+}
+
+void TestPlaceholderCopy::previewFillsInAllButFields()
+{
+    makeForm();
+    QCOMPARE(copier()->preview(u"{?称呼}您好，{日期}，{剪贴板}"_s), u"{?称呼}您好，2026-12-16，SF1234567890"_s);
+    QVERIFY(!copier()->form());
+    QCOMPARE(WindowFixture::clipboardText(), Before);
+    m_fixture->showPage(8);
+    auto *box = m_fixture->form()->findChild<QCheckBox *>(u"PlaceholdersCheckBox"_s);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    QCOMPARE(copier()->preview(u"{日期}"_s), u"{日期}"_s);
 }
 
 void TestPlaceholderCopy::setting_data()

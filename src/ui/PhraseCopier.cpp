@@ -61,7 +61,7 @@ void PhraseCopier::setExpanding(bool expanding)
         m_editBox->setJoinsLines(expanding);
 }
 
-void PhraseCopier::copy(const QString &phrase)
+void PhraseCopier::copy(const QString &phrase, bool asking)
 {
     // A phrase chosen while another waits for its fields replaces it.
     closeForm();
@@ -77,7 +77,7 @@ void PhraseCopier::copy(const QString &phrase)
     // The clipboard and the time as they were when the phrase was chosen, not after the form.
     const QString clipboard = parsed->usesClipboard() ? QGuiApplication::clipboard()->text() : QString();
     const QDateTime now = m_clock();
-    if (parsed->fieldNames().isEmpty())
+    if (parsed->fieldNames().isEmpty() || !asking)
         put(parsed->expand({now, clipboard, {}}));
     else
         ask(parsed, clipboard, now);
@@ -120,6 +120,9 @@ void PhraseCopier::ask(const std::shared_ptr<PhraseTemplate> &parsed, const QStr
             return;
         // Deleted later: the form is still in the middle of its own signal.
         m_form.release()->deleteLater();
+        // Back to where the phrase was chosen; for another program the global key gives the focus back.
+        if (form->parentWidget())
+            form->parentWidget()->activateWindow();
         if (result == QDialog::Accepted) {
             const QHash<QString, QString> values = form->values();
             for (auto value = values.cbegin(); value != values.cend(); ++value)

@@ -47,10 +47,10 @@ public:
 
     /**
      * Puts the phrase on the clipboard, expanded; returns at once. A phrase with fields opens the
-     * form first, and goes out only once it is filled in. finished() tells when it has gone or not.
-     * The clipboard is emptied for an empty phrase.
+     * form first, and goes out only once it is filled in; unless not `asking`, and then its fields
+     * stay as written. finished() tells when it has gone or not. An empty phrase empties the clipboard.
      */
-    void copy(const QString &phrase);
+    void copy(const QString &phrase, bool asking = true);
     /** The phrase as it would go out now, its fields as written. */
     QString preview(const QString &phrase) const;
     /** The form asking for a phrase's fields, while it is open. */

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QUrl>
@@ -297,6 +298,7 @@ void TLorvoForm::ShowChange(const PhraseCommand *change)
     if (!change->rowsToSelect().isEmpty()) {
         // Cleared first, so that the phrase is copied also where its row was selected already.
         ListViewOf(n)->clearSelection();
+        const QScopedValueRollback commandSelects(m_askForFields, false);
         ListViewOf(n)->selectRowsAsClicked(change->rowsToSelect());
     }
     SaveList(n);
@@ -320,6 +322,7 @@ int TLorvoForm::SelectedRow(const PhraseListView *list)
 
 void TLorvoForm::SelectOnly(int n, int row)
 {
+    const QScopedValueRollback commandSelects(m_askForFields, false);
     PhraseListView *list = ListViewOf(n);
     list->selectionModel()->select(list->model()->index(row, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -430,7 +433,7 @@ void TLorvoForm::SelectListView(PhraseListView *Sender, int Item, bool Selected)
         return;
     const QString caption = ModelOf(CategoryOf(Sender))->text(SelectedRow(Sender));
     ui->Edit1->setPhrase(caption);
-    m_copier->copy(caption);
+    m_copier->copy(caption, m_askForFields);
 }
 
 void TLorvoForm::EditedListView(PhraseListView *Sender, int Item, const QString &S)

@@ -130,4 +130,6 @@ private:
     QColor m_confirmedColor {Qt::black};
     GlobalKeyController *m_globalKey;
     PhraseCopier *m_copier;
+    // A phrase that a command selects (a move, an undo) is copied without its form popping up.
+    bool m_askForFields = true;
 };
