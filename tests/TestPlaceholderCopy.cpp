@@ -4,6 +4,7 @@
 #include "PhraseListView.h"
 #include "PhrasePicker.h"
 #include "TestFiles.h"
+#include "UserState.h"
 #include "WindowFixture.h"
 #include "frmLorvo.h"
 
@@ -12,6 +13,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +39,9 @@ private Q_SLOTS:
     void fieldsAskedOnceEachInOrder();
     void escapeCopiesNothing();
     void recentValuesOfferedAfterARestart();
+    void brokenStateFileOffersNothingAndIsReplaced_data();
+    void brokenStateFileOffersNothingAndIsReplaced();
+    void enterAndEscapeBelongToTheInputMethodWhileComposing();
     void anotherChoiceReplacesTheForm();
     void commandsSelectWithoutAsking();
     void previewFillsInAllButFields();
@@ -234,6 +239,62 @@ void TestPlaceholderCopy::recentValuesOfferedAfterARestart()
     WindowFixture::pressKey(Qt::Key_Return, Qt::ControlModifier);
     QTRY_VERIFY(!copier()->form());
     QCOMPARE(WindowFixture::clipboardText(), u"王先生您好，您的订单已发出。王先生请查收"_s);
+}
+
+void TestPlaceholderCopy::brokenStateFileOffersNothingAndIsReplaced_data()
+{
+    QTest::addColumn<QString>("broken");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("not JSON") << u"garbage"_s << true;
+    QTest::newRow("a socket, not a file") << u"socket"_s << true;
+    QTest::newRow("a file that cannot be read") << u"unreadable"_s << false;
+}
+
+void TestPlaceholderCopy::brokenStateFileOffersNothingAndIsReplaced()
+{
+    QFETCH(QString, broken);
+    QFETCH(bool, replaced);
+    const QString path = UserState::pathFor(m_fixture->folder());
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (broken == u"garbage"_s)
+        TestFiles::writeBytes(path, "{\"fields\": {\"称呼\": [\"王先生\"");
+    else if (broken == u"socket"_s && !TestFiles::makeUnopenable(path))
+        QSKIP("no local sockets here");
+    else if (broken == u"unreadable"_s && !TestFiles::makeUnreadableFile(path))
+        QSKIP("no file here fails to read");
+    makeForm();
+    m_fixture->clickRow(1, 3);
+    FieldForm *form = waitForForm();
+    QCOMPARE(line(form, 1)->count(), 0);
+    type(u"王先生"_s);
+    WindowFixture::pressKey(Qt::Key_Return);
+    QTRY_COMPARE(WindowFixture::clipboardText(), u"王先生"_s);
+    m_fixture->closeForm();
+    if (!replaced)
+        return;
+    QVERIFY(QFileInfo(path).isFile());
+    makeForm();
+    m_fixture->clickRow(1, 3);
+    QCOMPARE(line(waitForForm(), 1)->itemText(0), u"王先生"_s);
+}
+
+void TestPlaceholderCopy::enterAndEscapeBelongToTheInputMethodWhileComposing()
+{
+    makeForm();
+    m_fixture->clickRow(1, 2);
+    FieldForm *form = waitForForm();
+    QInputMethodEvent composing(u"wang"_s, {});
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &composing);
+    WindowFixture::pressKey(Qt::Key_Return);
+    WindowFixture::pressKey(Qt::Key_Escape);
+    QCOMPARE(line(form, 1), QApplication::focusWidget());
+    QVERIFY(form->isVisible());
+    type(u"王"_s); // the word committed ends the composition
+    WindowFixture::pressKey(Qt::Key_Return);
+    QCOMPARE(line(form, 2), QApplication::focusWidget());
+    WindowFixture::pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!copier()->form());
+    QCOMPARE(WindowFixture::clipboardText(), Before);
 }
 
 void TestPlaceholderCopy::anotherChoiceReplacesTheForm()

@@ -69,16 +69,20 @@ bool FieldForm::eventFilter(QObject *watched, QEvent *event)
         auto *line = qobject_cast<QComboBox *>(watched);
         if (!line)
             line = qobject_cast<QComboBox *>(static_cast<QWidget *>(watched)->parentWidget());
-        // Enter and Escape that end a composition, or pick in an open list, are not the form's.
-        if (m_composing || !line || line->view()->isVisible()
+        const bool formKey
+            = key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Some input methods pass on the keys that end a composition: they are the input method's,
+        // neither the line's nor the dialog's, which would fill in or cancel.
+        if (m_composing)
+            return formKey;
+        // Enter and Escape in an open list pick in it or close it.
+        if (!formKey || !line || line->view()->isVisible()
             || (line->completer() && line->completer()->popup() && line->completer()->popup()->isVisible()))
             break;
         if (key->key() == Qt::Key_Escape) {
             reject();
             return true;
         }
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            break;
         const qsizetype next = m_lines.indexOf(line) + 1;
         if (next < m_lines.size() && !key->modifiers().testFlag(Qt::ControlModifier))
             m_lines.at(next)->setFocus(Qt::TabFocusReason);
