@@ -1,66 +1,32 @@
 // A phrase of 10 MB in the first category, between two short ones: selecting it, opening it in
 // place with F2 and closing it with Enter (its save included), on the real window offscreen.
 #include "LorvoApplication.h"
-#include "PhraseListModel.h"
+#include "OneListWindow.h"
 #include "PhraseListView.h"
-#include "frmLorvo.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTabWidget>
-#include <QTemporaryDir>
+#include <QApplication>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct LongPhraseWindow
+OneListWindow &window()
 {
-    QTemporaryDir dir;
-    std::unique_ptr<TLorvoForm> form;
-    PhraseListView *list = nullptr;
-
-    LongPhraseWindow()
-    {
-        QDir(dir.path()).mkdir(u"data"_s);
+    static OneListWindow instance([] {
         QByteArray phrase;
         while (phrase.size() < (10 << 20))
             phrase += u"您好，请问有什么可以帮您？"_s.toUtf8();
-        QFile file(dir.filePath(u"data/lv_1.txt"_s));
-        file.open(QIODevice::WriteOnly);
-        file.write("short\r\n" + phrase + "\r\nshort\r\n");
-        file.close();
-        form = std::make_unique<TLorvoForm>(dir.path());
-        form->resize(800, 600);
-        form->show();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qFatal("the window did not become active");
-        form->findChild<QTabWidget *>(u"PageControl1"_s)->setCurrentIndex(1);
-        list = form->findChild<PhraseListView *>(u"ListView1"_s);
-        QCoreApplication::processEvents();
-    }
-
-    void click(int row) const
-    {
-        QTest::mouseClick(
-            list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
-        QCoreApplication::processEvents();
-    }
-};
-
-LongPhraseWindow &window()
-{
-    static LongPhraseWindow instance;
+        return "short\r\n" + phrase + "\r\nshort\r\n";
+    }());
     return instance;
 }
 
 void selectLongPhrase(benchmark::State &state)
 {
-    LongPhraseWindow &w = window();
+    OneListWindow &w = window();
     for (auto _ : state) {
         state.PauseTiming();
         w.click(0);
@@ -71,13 +37,13 @@ void selectLongPhrase(benchmark::State &state)
 
 void editLongPhraseInPlace(benchmark::State &state)
 {
-    LongPhraseWindow &w = window();
+    OneListWindow &w = window();
     w.click(0);
     w.click(1);
     for (auto _ : state) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
         QWidget *editor = QApplication::focusWidget();
-        if (editor == w.list) {
+        if (editor == w.list()) {
             state.SkipWithError("F2 opened no editor");
             break;
         }

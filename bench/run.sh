@@ -56,5 +56,11 @@ echo "**A phrase of 10 MB** (median of 3 repetitions of 20):"
 echo
 "$bin/long_phrase_benchmarks" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
     awk '/_median/ {printf "- %s: %s %s\n", $1, $2, $3}'
+echo "Placeholders..." >&2
+echo
+echo "**Choosing a phrase with placeholders** (median of 3 repetitions):"
+echo
+"$bin/placeholder_benchmarks" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
+    awk '/_median/ {printf "- %s: %s %s\n", $1, $2, $3}'
 echo
 "$here/search.sh" "$bin"

@@ -1,15 +1,21 @@
 #include "DesktopIntegration.h"
+#include "FieldForm.h"
 #include "GlobalKeyController.h"
+#include "PhraseCopier.h"
 #include "PhraseListModel.h"
 #include "PhrasePicker.h"
+#include "UserState.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <array>
@@ -54,6 +60,8 @@ private Q_SLOTS:
     void afterThePicker();
     void focusTakenByAnotherWindowStaysThere();
     void pickerOpenedFromTheWindowPastesNothing();
+    void phraseWithFieldsPastedOnceFilledIn_data();
+    void phraseWithFieldsPastedOnceFilledIn();
 
 private:
     void makeController();
@@ -246,6 +254,78 @@ void TestGlobalKeyController::pickerOpenedFromTheWindowPastesNothing()
         answerPicker(key);
     }
     QCOMPARE(m_desktop->requests, QStringList());
+}
+
+void TestGlobalKeyController::phraseWithFieldsPastedOnceFilledIn_data()
+{
+    QTest::addColumn<int>("key"); // pressed in the form
+    QTest::addColumn<Qt::KeyboardModifiers>("pickerModifiers");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("request");
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    QTest::newRow("filled in: pasted") << int(Qt::Key_Return) << none << u"wang您的快递到了"_s << u"paste into %1"_s;
+    QTest::newRow("Shift+Enter in the picker: only copied")
+        << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << u"wang您的快递到了"_s
+        << u"activate %1"_s;
+    QTest::newRow("cancelled: nothing copied or pasted") << int(Qt::Key_Escape) << none << u"before"_s
+                                                         << u"activate %1"_s;
+}
+
+void TestGlobalKeyController::phraseWithFieldsPastedOnceFilledIn()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, pickerModifiers);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, request);
+
+    QTemporaryDir stateFolder;
+    UserState state(stateFolder.filePath(u"state.json"_s));
+    m_lists[3]->load(u"{?称呼}您的快递到了\r\n"_s.toUtf8());
+    PhraseCopier copier(&state, m_page.get());
+    // As the window does: the phrase chosen is copied before the controller hears of the choice.
+    connect(m_picker.get(), &PhrasePicker::chosen, &copier,
+            [&](int category, int row) { copier.copy(m_lists[category - 1]->text(row)); });
+    makeController();
+    m_controller->followCopier(&copier);
+    QGuiApplication::clipboard()->setText(u"before"_s);
+
+    m_desktop->press(OtherProgram);
+    QTRY_VERIFY(m_picker->isActiveWindow());
+    QTest::keyClicks(QApplication::focusWidget(), u"kd"_s);
+    QTRY_COMPARE(m_picker->findChild<QListView *>(u"results"_s)->model()->rowCount(), 1);
+    m_desktop->requests.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, pickerModifiers);
+
+    FieldForm *form = copier.form();
+    QVERIFY(form);
+    // Above the other program, given the focus as the picker was; nothing pasted yet.
+    QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY((form->geometry().center() - centre).manhattanLength() <= 10);
+    QCOMPARE(m_desktop->requests, QStringList {u"activate %1"_s.arg(form->winId())});
+    QTRY_VERIFY(form->isActiveWindow());
+    // The global key again brings the form back, not another picker.
+    m_desktop->press(OtherProgram);
+    QVERIFY(!m_picker->isVisible());
+    QCOMPARE(m_desktop->requests.size(), 2);
+    QCOMPARE(m_desktop->requests.last(), u"activate %1"_s.arg(form->winId()));
+    m_desktop->requests.clear();
+
+    QTest::keyClicks(QApplication::focusWidget(), u"wang"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QVERIFY(!copier.form());
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QCOMPARE(m_desktop->requests, QStringList {request.arg(OtherProgram)});
+
+    // A picker opened from the program's own window asks over that window again.
+    m_picker->openOver(m_page.get());
+    QTRY_VERIFY(m_picker->isActiveWindow());
+    QTest::keyClicks(QApplication::focusWidget(), u"kd"_s);
+    QTRY_COMPARE(m_picker->findChild<QListView *>(u"results"_s)->model()->rowCount(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(copier.form());
+    QCOMPARE(copier.form()->parentWidget(), m_page.get());
+    QVERIFY(!copier.form()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 QTEST_MAIN(TestGlobalKeyController)

@@ -1,6 +1,8 @@
 #include "GlobalKeyController.h"
 
+#include "FieldForm.h"
 #include "IniFile.h"
+#include "PhraseCopier.h"
 #include "PhrasePicker.h"
 
 #include <QCheckBox>
@@ -37,6 +39,12 @@ GlobalKeyController::GlobalKeyController(std::unique_ptr<DesktopIntegration> int
 }
 
 GlobalKeyController::~GlobalKeyController() = default;
+
+void GlobalKeyController::followCopier(PhraseCopier *copier)
+{
+    m_copier = copier;
+    connect(m_copier, &PhraseCopier::finished, this, &GlobalKeyController::copierFinished);
+}
 
 QKeySequence GlobalKeyController::keyFromText(QByteArrayView text)
 {
@@ -143,11 +151,19 @@ void GlobalKeyController::hotKeyPressed(WId activeWindow)
     // Held down, the key repeats: the picker is already there.
     if (!m_picker || m_picker->isVisible())
         return;
+    // The form still waits for a phrase's fields: the key brings it back rather than a new picker.
+    if (m_copier && m_copier->form()) {
+        m_integration->activate(m_copier->form()->winId());
+        return;
+    }
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    m_picker->openCentredOn(screen ? screen : QGuiApplication::primaryScreen());
+    screen = screen ? screen : QGuiApplication::primaryScreen();
+    m_picker->openCentredOn(screen);
     if (!m_picker->isVisible())
         return;
     m_returnWindow = activeWindow;
+    if (m_copier)
+        m_copier->setFormScreen(screen);
     // The window manager may refuse the picker the focus, since the user typed last into another
     // program; asked on the user's behalf, it gives it.
     m_integration->activate(m_picker->winId());
@@ -155,6 +171,9 @@ void GlobalKeyController::hotKeyPressed(WId activeWindow)
 
 WId GlobalKeyController::takeReturnWindow()
 {
+    // Forms opened from here on belong to the program's own window again.
+    if (m_copier)
+        m_copier->setFormScreen(nullptr);
     return std::exchange(m_returnWindow, 0);
 }
 
@@ -170,8 +189,26 @@ void GlobalKeyController::pickerChosen(Qt::KeyboardModifiers modifiers)
     const WId window = takeReturnWindow();
     if (!window)
         return;
+    // The phrase has gone to the copier already; it may be waiting for its fields.
+    if (m_copier && m_copier->form()) {
+        m_windowAfterForm = window;
+        m_modifiersAfterForm = modifiers;
+        m_integration->activate(m_copier->form()->winId());
+        return;
+    }
+    returnTo(window, modifiers, true);
+}
+
+void GlobalKeyController::copierFinished(bool copied)
+{
+    if (const WId window = std::exchange(m_windowAfterForm, 0))
+        returnTo(window, m_modifiersAfterForm, copied);
+}
+
+void GlobalKeyController::returnTo(WId window, Qt::KeyboardModifiers modifiers, bool copied)
+{
     // The program's own window has the phrase already, chosen in its list.
-    if (m_paste && !modifiers.testFlag(Qt::ShiftModifier) && !isOwnWindow(window))
+    if (copied && m_paste && !modifiers.testFlag(Qt::ShiftModifier) && !isOwnWindow(window))
         m_integration->pasteInto(window);
     else
         m_integration->activate(window);

@@ -10,6 +10,7 @@
 #include <memory>
 
 class IniFile;
+class PhraseCopier;
 class PhrasePicker;
 class QCheckBox;
 class QKeySequenceEdit;
@@ -41,6 +42,11 @@ public:
     void writeSettings(IniFile &settings, QByteArrayView section) const;
 
     QKeySequence key() const { return m_key; }
+    /**
+     * Phrases chosen in the picker are copied through `copier`: a phrase with fields is pasted once
+     * they are filled in, in a form that opens where the picker was and gets the focus as it did.
+     */
+    void followCopier(PhraseCopier *copier);
 
 private:
     /** What the settings page says about the key: why it cannot be had, or nothing. */
@@ -51,12 +57,16 @@ private:
     void keyEdited();
     void pickerChosen(Qt::KeyboardModifiers modifiers);
     void pickerDismissed(bool focusWentElsewhere);
+    void copierFinished(bool copied);
+    /** Pastes into `window`, or only gives it the focus back. */
+    void returnTo(WId window, Qt::KeyboardModifiers modifiers, bool copied);
     /** The window the global key opened the picker over, if it still waits for the focus; else 0. */
     WId takeReturnWindow();
     static bool isOwnWindow(WId window);
 
     std::unique_ptr<DesktopIntegration> m_integration;
     QPointer<PhrasePicker> m_picker;
+    QPointer<PhraseCopier> m_copier;
     QPointer<QKeySequenceEdit> m_keyEdit;
     QPointer<QCheckBox> m_pasteBox;
     QPointer<QLabel> m_message;
@@ -64,4 +74,7 @@ private:
     DesktopIntegration::Registration m_registration = DesktopIntegration::Registration::Ok;
     bool m_paste = true;
     WId m_returnWindow = 0;
+    // The window to go back to once the form asking for a phrase's fields is done.
+    WId m_windowAfterForm = 0;
+    Qt::KeyboardModifiers m_modifiersAfterForm;
 };

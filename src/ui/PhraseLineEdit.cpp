@@ -1,6 +1,32 @@
 #include "PhraseLineEdit.h"
 
+#include "PhraseTemplate.h"
+
+#include <QValidator>
+
 #include <limits>
+
+namespace {
+
+// A line edit lets its validator change what is typed or pasted, wherever it came from: the keys,
+// the clipboard, the mouse's selection, a drop, an input method.
+class LineJoiner : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &position) const override
+    {
+        if (!input.contains(u'\n') && !input.contains(u'\r'))
+            return Acceptable;
+        const QString before = PhraseTemplate::joinLines(QStringView(input).first(position));
+        input = before + PhraseTemplate::joinLines(QStringView(input).sliced(position));
+        position = int(before.size());
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 PhraseLineEdit::PhraseLineEdit(QWidget *parent)
     : QLineEdit(parent)
@@ -25,6 +51,16 @@ void PhraseLineEdit::setPhrase(const QString &phrase)
         setText(phrase.left(shown) + u'…');
     }
     m_settingPhrase = false;
+}
+
+void PhraseLineEdit::setJoinsLines(bool joins)
+{
+    if (joins == (validator() != nullptr))
+        return;
+    // Without it, line breaks become spaces when the phrase is added to a list.
+    const QValidator *old = validator();
+    setValidator(joins ? new LineJoiner(this) : nullptr);
+    delete old;
 }
 
 QString PhraseLineEdit::phrase() const

@@ -23,6 +23,8 @@ public:
     QString phrase() const;
     /** The phrase last set is longer than the text can show. */
     bool isPhraseCut() const { return !m_wholePhrase.isNull(); }
+    /** Line breaks pasted or dropped into the box become {换行}, so the lines stay lines when copied. */
+    void setJoinsLines(bool joins);
 
 private:
     QString m_wholePhrase;

@@ -9,9 +9,11 @@
 #include "InsertPhraseCommand.h"
 #include "LorvoApplication.h"
 #include "MovePhraseCommand.h"
+#include "PhraseCopier.h"
 #include "PhraseListModel.h"
 #include "PhrasePicker.h"
 #include "Publisher.h"
+#include "UserState.h"
 #include "ui_frmLorvo.h"
 
 #include <QAction>
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QUrl>
@@ -142,6 +145,9 @@ TLorvoForm::TLorvoForm(const QString &dataFolder, QWidget *parent)
     m_backColorValue = valueFromColor(swatchColor(ui->Panel4));
     m_globalKey = new GlobalKeyController(DesktopIntegration::create(), m_picker.get(), this);
     m_globalKey->attachSettingsPage(ui->HotkeyEdit, ui->PasteCheckBox, ui->HotkeyMessage);
+    m_copier = new PhraseCopier(new UserState(UserState::pathFor(dataFolder), this), this, this);
+    m_copier->attachSettingsPage(ui->PlaceholdersCheckBox, ui->Edit1);
+    m_globalKey->followCopier(m_copier);
     move(screen()->availableGeometry().center() - rect().center());
 
     AppPath = QDir::toNativeSeparators(dataFolder);
@@ -321,6 +327,7 @@ void TLorvoForm::ShowChange(const PhraseCommand *change)
     if (!change->rowsToSelect().isEmpty()) {
         // Cleared first, so that the phrase is copied also where its row was selected already.
         ListViewOf(n)->clearSelection();
+        const QScopedValueRollback commandSelects(m_askForFields, false);
         ListViewOf(n)->selectRowsAsClicked(change->rowsToSelect());
     }
     SaveList(n);
@@ -445,12 +452,9 @@ void TLorvoForm::SelectListView(PhraseListView *Sender, int Item, bool Selected)
     Q_UNUSED(Item);
     if (!Selected)
         return;
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
     const QString caption = ModelOf(CategoryOf(Sender))->text(SelectedRow(Sender));
     ui->Edit1->setPhrase(caption);
-    if (!caption.isEmpty())
-        clipboard->setText(caption);
+    m_copier->copy(caption, m_askForFields);
 }
 
 void TLorvoForm::EditedListView(PhraseListView *Sender, int Item, const QString &S)
@@ -516,6 +520,7 @@ void TLorvoForm::ReadSettings()
     const IniFile settings(SettingsPath());
     // Without a settings file the global key still works, on its defaults.
     m_globalKey->readSettings(settings, Section);
+    m_copier->readSettings(settings, Section);
     if (!settings.exists())
         return;
     StayOnTop = settings.readBool(Section, "Top", true);
@@ -533,6 +538,7 @@ void TLorvoForm::WriteSettings()
     settings.writeBool(Section, "Top", StayOnTop);
     settings.writeInteger(Section, "BkColor", m_backColorValue);
     m_globalKey->writeSettings(settings, Section);
+    m_copier->writeSettings(settings, Section);
 }
 
 void TLorvoForm::CheckBox1Click()
@@ -622,17 +628,14 @@ void TLorvoForm::ApplyFontSize()
 
 void TLorvoForm::CopyLine(int n)
 {
-    // Emptied before the selection is looked at: with nothing selected the clipboard ends up empty.
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
     const int row = SelectedRow(ListViewOf(n));
     if (row < 0) {
+        // With nothing selected the clipboard ends up empty.
+        QGuiApplication::clipboard()->clear();
         ShowNotice(u"○请选择需要移动的行"_s);
         return;
     }
-    const QString caption = ModelOf(n)->text(row);
-    if (!caption.isEmpty())
-        clipboard->setText(caption);
+    m_copier->copy(ModelOf(n)->text(row));
 }
 
 void TLorvoForm::AddLine(int n)
@@ -676,6 +679,7 @@ void TLorvoForm::MoveLineUp(int n)
     if (row == 0)
         return;
     m_history.push(new MovePhraseCommand(ModelOf(n), n, row, row - 1));
+    const QScopedValueRollback commandSelects(m_askForFields, false);
     ListViewOf(n)->selectRowsAsClicked({row - 1});
     SaveList(n);
 }
@@ -690,6 +694,7 @@ void TLorvoForm::MoveLineDown(int n)
     if (row == ModelOf(n)->rowCount() - 1)
         return;
     m_history.push(new MovePhraseCommand(ModelOf(n), n, row, row + 1));
+    const QScopedValueRollback commandSelects(m_askForFields, false);
     ListViewOf(n)->selectRowsAsClicked({row + 1});
     SaveList(n);
 }

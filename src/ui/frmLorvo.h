@@ -13,6 +13,7 @@
 class CategoryFile;
 class FileWatcher;
 class PhraseCommand;
+class PhraseCopier;
 class GlobalKeyController;
 class PhraseListModel;
 class PhraseListView;
@@ -136,4 +137,7 @@ private:
     // The background colour as read or chosen, written back as it came: the swatch shows only its RGB part.
     int m_backColorValue;
     GlobalKeyController *m_globalKey;
+    PhraseCopier *m_copier;
+    // A phrase that a command selects (a move, an undo) is copied without its form popping up.
+    bool m_askForFields = true;
 };

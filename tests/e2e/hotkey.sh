@@ -16,9 +16,8 @@ start_app "$app"
 wait_window "$title" >/dev/null
 
 text="$E2E_WORK/text.txt"
-"$2" "$text" >"$E2E_WORK/textwindow.log" 2>&1 &
-E2E_PIDS+=($!)
-textwindow=$(wait_window "Text window")
+start_text_window "$2" "$text"
+textwindow=$TEXT_WINDOW
 
 clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
 active() { xdotool getactivewindow 2>/dev/null || true; }

@@ -4,6 +4,8 @@ set -euo pipefail
 
 E2E_WORK=$(mktemp -d)
 E2E_PIDS=()
+# The program's per-user state (recent field values) stays with the test, not in the user's home.
+export XDG_STATE_HOME="$E2E_WORK/state"
 
 e2e_cleanup() {
     local pid
@@ -52,6 +54,14 @@ start_app() {
     "$1/Lorvo" >"$E2E_WORK/app.log" 2>&1 &
     APP_PID=$!
     E2E_PIDS+=("$APP_PID")
+}
+
+# Starts the text window (tests/e2e/TextWindow) writing all it holds to <file>; its id goes to TEXT_WINDOW.
+# Not for $(...): its pid must reach E2E_PIDS in this shell.
+start_text_window() {
+    "$1" "$2" >"$E2E_WORK/textwindow.log" 2>&1 &
+    E2E_PIDS+=($!)
+    TEXT_WINDOW=$(wait_window "Text window")
 }
 
 # Waits up to 30 s for a visible window with exactly this title; prints its id.

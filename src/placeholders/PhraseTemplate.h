@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+/**
+ * A phrase read for its placeholders: {日期} {date}, {日期+3:M月d日}, {时间} {time}, {星期} {weekday},
+ * {剪贴板} {clipboard}, {换行} {newline} and fill-in fields {?称呼}. Braces around anything else are
+ * plain text, and so are doubled braces anywhere but directly around a placeholder, where two
+ * braces stand for one: {{日期}} is the text {日期}. Parsed once, in one pass; expanded with
+ * the clock, the clipboard and the fields' values given in.
+ */
+class PhraseTemplate
+{
+public:
+    /** What a phrase is expanded with. */
+    struct Values
+    {
+        QDateTime now;
+        QString clipboard;
+        /** A field without a value is left as written. */
+        QHash<QString, QString> fields;
+    };
+
+    explicit PhraseTemplate(const QString &phrase);
+
+    /** Placeholders, or braces doubled around one: expanding may change the phrase. */
+    bool hasPlaceholders() const { return m_hasPlaceholders; }
+    bool usesClipboard() const { return m_usesClipboard; }
+    /** The fields' names, each once, in the order they are first used. */
+    const QStringList &fieldNames() const { return m_fieldNames; }
+
+    QString expand(const Values &values) const;
+
+    /** Pasted text of several lines as one phrase: each line break becomes {换行}. */
+    static QString joinLines(QStringView text);
+
+private:
+    enum class Kind { Text, Date, Time, Weekday, Clipboard, Newline, Field };
+    struct Part
+    {
+        Kind kind = Kind::Text;
+        QString text; // the text itself, a date format, or a field's name
+        int days = 0;
+    };
+
+    /** The placeholder `body` names (what stands between its braces), or nothing. */
+    static bool parseBody(QStringView body, Part &part);
+    void addText(QStringView text);
+
+    QList<Part> m_parts;
+    QStringList m_fieldNames;
+    bool m_hasPlaceholders = false;
+    bool m_usesClipboard = false;
+};
