@@ -1,17 +1,17 @@
 #include "GlobalKeyController.h"
 
 #include "IniFile.h"
+#include "PhraseListModel.h"
 #include "PhrasePicker.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QScreen>
-#include <QWindow>
 
-#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -23,16 +23,16 @@ constexpr QByteArrayView PasteName("Paste");
 
 } // namespace
 
-GlobalKeyController::GlobalKeyController(std::unique_ptr<DesktopIntegration> integration,
-                                         PhrasePicker *picker, QObject *parent)
+GlobalKeyController::GlobalKeyController(std::unique_ptr<DesktopIntegration> integration, PhrasePicker *picker,
+                                         const std::array<const PhraseListModel *, 7> &lists, QObject *parent)
     : QObject(parent)
     , m_integration(std::move(integration))
     , m_picker(picker)
+    , m_lists(lists)
 {
     connect(m_integration.get(), &DesktopIntegration::hotKeyPressed, this,
             &GlobalKeyController::hotKeyPressed);
-    connect(m_picker, &PhrasePicker::chosen, this,
-            [this](int, int, Qt::KeyboardModifiers modifiers) { pickerChosen(modifiers); });
+    connect(m_picker, &PhrasePicker::chosen, this, &GlobalKeyController::pickerChosen);
     connect(m_picker, &PhrasePicker::dismissed, this, &GlobalKeyController::pickerDismissed);
 }
 
@@ -117,6 +117,7 @@ void GlobalKeyController::setKey(const QKeySequence &key)
         m_keyEdit->setKeySequence(key);
     if (m_message)
         m_message->setText(message());
+    Q_EMIT keyChanged(key);
 }
 
 void GlobalKeyController::setPasting(bool paste)
@@ -141,12 +142,23 @@ void GlobalKeyController::keyEdited()
 void GlobalKeyController::hotKeyPressed(WId activeWindow)
 {
     // Held down, the key repeats: the picker is already there.
-    if (!m_picker || m_picker->isVisible())
-        return;
+    if (m_picker && !m_picker->isVisible())
+        openPickerOver(activeWindow);
+}
+
+void GlobalKeyController::openPicker()
+{
+    if (m_picker)
+        openPickerOver(m_integration->activeWindow());
+}
+
+void GlobalKeyController::openPickerOver(WId activeWindow)
+{
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
     m_picker->openCentredOn(screen ? screen : QGuiApplication::primaryScreen());
     if (!m_picker->isVisible())
         return;
+    m_pickerOpened = true;
     m_returnWindow = activeWindow;
     // The window manager may refuse the picker the focus, since the user typed last into another
     // program; asked on the user's behalf, it gives it.
@@ -158,20 +170,23 @@ WId GlobalKeyController::takeReturnWindow()
     return std::exchange(m_returnWindow, 0);
 }
 
-bool GlobalKeyController::isOwnWindow(WId window)
-{
-    const QWindowList windows = QGuiApplication::topLevelWindows();
-    return std::any_of(windows.cbegin(), windows.cend(),
-                       [window](QWindow *own) { return own->handle() && own->winId() == window; });
-}
-
-void GlobalKeyController::pickerChosen(Qt::KeyboardModifiers modifiers)
+void GlobalKeyController::pickerChosen(int category, int row, Qt::KeyboardModifiers modifiers)
 {
     const WId window = takeReturnWindow();
+    // Opened from the main window (Ctrl+F), the picker hands the phrase to its lists.
+    if (!std::exchange(m_pickerOpened, false) || m_picker->openedOver())
+        return;
+    const PhraseListModel *list = m_lists.at(category - 1);
+    if (row >= list->rowCount())
+        return;
+    // As a click on the phrase copies it: an empty phrase empties the clipboard.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    if (const QString text = list->text(row); !text.isEmpty())
+        clipboard->setText(text);
     if (!window)
         return;
-    // The program's own window has the phrase already, chosen in its list.
-    if (m_paste && !modifiers.testFlag(Qt::ShiftModifier) && !isOwnWindow(window))
+    if (m_paste && !modifiers.testFlag(Qt::ShiftModifier))
         m_integration->pasteInto(window);
     else
         m_integration->activate(window);
@@ -180,6 +195,7 @@ void GlobalKeyController::pickerChosen(Qt::KeyboardModifiers modifiers)
 void GlobalKeyController::pickerDismissed(bool focusWentElsewhere)
 {
     // A click on another window is where the user wants to be: the focus is not taken back from it.
+    m_pickerOpened = false;
     const WId window = takeReturnWindow();
     if (window && !focusWentElsewhere)
         m_integration->activate(window);

@@ -7,9 +7,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <memory>
 
 class IniFile;
+class PhraseListModel;
 class PhrasePicker;
 class QCheckBox;
 class QKeySequenceEdit;
@@ -17,16 +19,18 @@ class QLabel;
 
 /**
  * The global key: it opens the picker over whatever program the user is in, and the phrase chosen
- * there is pasted into that program's window. Owns the desktop integration; its settings are the
- * keys Hotkey and Paste of the settings file and the matching rows of the settings page.
+ * there is copied and pasted into that program's window, the main window's lists and edit box left
+ * as they are. Owns the desktop integration; its settings are the keys Hotkey and Paste of the
+ * settings file and the matching rows of the settings page.
  */
 class GlobalKeyController : public QObject
 {
     Q_OBJECT
 
 public:
+    /** `lists` are the seven categories' lists the picker searches, in page order. */
     GlobalKeyController(std::unique_ptr<DesktopIntegration> integration, PhrasePicker *picker,
-                        QObject *parent = nullptr);
+        const std::array<const PhraseListModel *, 7> &lists, QObject *parent = nullptr);
     ~GlobalKeyController() override;
 
     static QKeySequence defaultKey() { return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space); }
@@ -41,6 +45,13 @@ public:
     void writeSettings(IniFile &settings, QByteArrayView section) const;
 
     QKeySequence key() const { return m_key; }
+    DesktopIntegration *desktop() const { return m_integration.get(); }
+
+    /** Opens the picker as the global key does, over the window the user is in now. */
+    void openPicker();
+
+Q_SIGNALS:
+    void keyChanged(const QKeySequence &key);
 
 private:
     /** What the settings page says about the key: why it cannot be had, or nothing. */
@@ -49,14 +60,15 @@ private:
     void setPasting(bool paste);
     void hotKeyPressed(WId activeWindow);
     void keyEdited();
-    void pickerChosen(Qt::KeyboardModifiers modifiers);
+    void openPickerOver(WId activeWindow);
+    void pickerChosen(int category, int row, Qt::KeyboardModifiers modifiers);
     void pickerDismissed(bool focusWentElsewhere);
     /** The window the global key opened the picker over, if it still waits for the focus; else 0. */
     WId takeReturnWindow();
-    static bool isOwnWindow(WId window);
 
     std::unique_ptr<DesktopIntegration> m_integration;
     QPointer<PhrasePicker> m_picker;
+    std::array<const PhraseListModel *, 7> m_lists;
     QPointer<QKeySequenceEdit> m_keyEdit;
     QPointer<QCheckBox> m_pasteBox;
     QPointer<QLabel> m_message;
@@ -64,4 +76,5 @@ private:
     DesktopIntegration::Registration m_registration = DesktopIntegration::Registration::Ok;
     bool m_paste = true;
     WId m_returnWindow = 0;
+    bool m_pickerOpened = false; // by this controller, not from the main window
 };

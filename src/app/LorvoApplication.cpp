@@ -1,13 +1,8 @@
 #include "LorvoApplication.h"
 
-#include "LorvoError.h"
+#include "ErrorReport.h"
 
-#include <QFileInfo>
-#include <QMessageBox>
 #include <QSettings>
-
-#include <algorithm>
-#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -31,53 +26,7 @@ bool LorvoApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        reportCurrentException();
+        ErrorReport::reportCurrentException();
     }
     return false;
-}
-
-void LorvoApplication::reportCurrentException()
-{
-    QString message;
-    try {
-        throw;
-    } catch (const LorvoError &error) {
-        message = error.message();
-    } catch (const std::exception &error) {
-        message = QString::fromLocal8Bit(error.what());
-    } catch (...) {
-    }
-    showErrorReport(message);
-}
-
-void LorvoApplication::showErrorReport(const QString &message)
-{
-    QMessageBox report(QMessageBox::Critical, titleFor(applicationFilePath()), reportText(message),
-                       QMessageBox::Ok);
-    execMessageBox(report);
-}
-
-void LorvoApplication::execMessageBox(QMessageBox &box)
-{
-    box.setWindowModality(Qt::ApplicationModal);
-    const QWidgetList windows = topLevelWidgets();
-    const bool someOnTop = std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *window) {
-        return window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    });
-    if (someOnTop)
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.exec();
-}
-
-QString LorvoApplication::titleFor(const QString &executablePath)
-{
-    const QString name = QFileInfo(executablePath).fileName().section(u'.', 0, 0);
-    return name.left(1) + name.mid(1).toLower();
-}
-
-QString LorvoApplication::reportText(const QString &message)
-{
-    if (!message.isEmpty() && message.back() > u'.')
-        return message + u'.';
-    return message;
 }

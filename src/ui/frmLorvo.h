@@ -7,16 +7,20 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class CategoryFile;
 class FileWatcher;
+class IniFile;
 class PhraseCommand;
-class GlobalKeyController;
 class PhraseListModel;
 class PhraseListView;
 class PhrasePicker;
+class QCheckBox;
 class QItemSelection;
+class QKeySequenceEdit;
+class QLabel;
 
 namespace Ui {
 class TLorvoForm;
@@ -34,8 +38,26 @@ public:
 
     static constexpr int CategoryCount = 7;
 
-    /** The picker over the seven lists (Ctrl+F); choosing in it shows the phrase in its list. */
+    /** The picker over the seven lists; choosing in it, opened over the window (Ctrl+F), shows the phrase in its list. */
     PhrasePicker *picker() const { return m_picker.get(); }
+    std::array<const PhraseListModel *, CategoryCount> lists() const;
+
+    /** The settings page's rows for the program as a whole, which follows and keeps them. */
+    struct ProgramRows
+    {
+        QKeySequenceEdit *hotkeyEdit;
+        QCheckBox *pasteBox;
+        QLabel *hotkeyMessage;
+        QCheckBox *trayBox;
+        QCheckBox *autostartBox;
+    };
+    ProgramRows programRows() const;
+    void showSettingsPage();
+    /**
+     * Writes the program's own settings after the window's, into the same file and only where it
+     * exists, as the window closes; it may throw as IniFile's writes do, and is reported with them.
+     */
+    void setSettingsWriter(std::function<void(IniFile &settings)> writer) { m_settingsWriter = std::move(writer); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -127,5 +149,5 @@ private:
     // The background colour as read or chosen, written back as it came: the swatch shows only its RGB part.
     int m_backColorValue;
     QColor m_confirmedColor {Qt::black};
-    GlobalKeyController *m_globalKey;
+    std::function<void(IniFile &settings)> m_settingsWriter;
 };
