@@ -7,6 +7,7 @@
 #include "PhraseListView.h"
 #include "PhrasePicker.h"
 #include "TestFiles.h"
+#include "TrayIcon.h"
 #include "WindowPlace.h"
 #include "frmLorvo.h"
 
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QListView>
+#include <QMenu>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void closeToTrayBox_data();
     void closeToTrayBox();
     void closingWithoutATrayEnds();
+    void trayMenu();
     void autostartBox();
     void autostartShowsWhatIsThere_data();
     void autostartShowsWhatIsThere();
@@ -60,6 +63,8 @@ private:
     TLorvoForm *window() const { return m_program->window(); }
     QCheckBox *box(const QString &name) const { return window()->findChild<QCheckBox *>(name); }
     void click(QCheckBox *box) const;
+    /** Opens the tray icon's menu and clicks one of its items. */
+    void chooseInTrayMenu(const QString &item) const;
     /** The desktop's own checker accepts the entry, where it is installed. */
     static void validate(const QString &entryPath);
 
@@ -164,6 +169,57 @@ void TestProgram::closingWithoutATrayEnds()
     QVERIFY(box(u"TrayCheckBox"_s)->isChecked());
     QSignalSpy quit(m_program.get(), &LorvoProgram::quitRequested);
     QVERIFY(window()->close());
+    QCOMPARE(quit.count(), 1);
+}
+
+void TestProgram::chooseInTrayMenu(const QString &item) const
+{
+    QMenu *menu = m_program->tray()->menu();
+    menu->popup(QPoint(100, 100));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    for (QAction *action : menu->actions()) {
+        if (action->text() == item) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            QTRY_VERIFY(!menu->isVisible());
+            return;
+        }
+    }
+    QFAIL(qPrintable(u"no item "_s + item));
+}
+
+void TestProgram::trayMenu()
+{
+    auto desktop = std::make_unique<FakeDesktop>();
+    FakeDesktop *fake = desktop.get();
+    start(std::move(desktop));
+    auto *pages = window()->findChild<QTabWidget *>(u"PageControl1"_s);
+    pages->setCurrentIndex(1);
+    QVERIFY(m_program->tray()->toolTip().contains(u"Mevra"_s));
+    QVERIFY(m_program->tray()->toolTip().contains(QKeySequence(u"Ctrl+Alt+Space"_s).toString(QKeySequence::NativeText)));
+
+    window()->hide();
+    chooseInTrayMenu(u"设置"_s);
+    QVERIFY(window()->isVisible());
+    QCOMPARE(pages->currentIndex(), 8);
+
+    window()->hide();
+    chooseInTrayMenu(u"显示主窗口"_s);
+    QVERIFY(window()->isVisible());
+    QCOMPARE(fake->requests.last(), u"activate %1"_s.arg(window()->winId()));
+
+    // The picker as the global key opens it, over the window the user was in.
+    fake->active = 4242;
+    chooseInTrayMenu(u"查找短语"_s);
+    PhrasePicker *picker = window()->picker();
+    QTRY_VERIFY(picker->isActiveWindow());
+    QTest::keyClicks(QApplication::focusWidget(), u"qsd"_s);
+    QTRY_COMPARE(picker->findChild<QListView *>(u"results"_s)->model()->rowCount(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(fake->requests.last(), u"paste into 4242"_s);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"请稍等"_s);
+
+    QSignalSpy quit(m_program.get(), &LorvoProgram::quitRequested);
+    chooseInTrayMenu(u"退出"_s);
     QCOMPARE(quit.count(), 1);
 }
 
