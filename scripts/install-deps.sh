@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever building and running Mevra needs and is not there yet.
-# With --test, also what the test suite needs (a virtual X server, a window manager, X tools, strace);
+# With --test, also what the test suite needs (a virtual X server, a window manager, a system tray, X
+# tools, strace);
 # with --fuzz, the compiler and run-time of the fuzz targets (clang with libFuzzer); with --package,
 # what building and checking the Debian package needs; with --run, the toolkit's plugin for the
 # fcitx5 input method, so that Chinese can be typed (ibus support is built in). Options can be combined.
@@ -10,7 +11,8 @@ packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev f
           libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev)
 for option in "$@"; do
     case "$option" in
-    --test) packages+=(xvfb xauth openbox wmctrl xdotool xclip x11-utils x11-xserver-utils xinput python3 strace) ;;
+    --test) packages+=(xvfb xauth openbox wmctrl xdotool xclip x11-utils x11-xserver-utils xinput python3 trayer
+                       desktop-file-utils strace) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     --package) packages+=(dpkg-dev file desktop-file-utils appstream) ;;
     --run) packages+=(fcitx5-frontend-qt6) ;;

@@ -1,5 +1,6 @@
 #include "DesktopIntegration.h"
 #include "FieldForm.h"
+#include "FakeDesktop.h"
 #include "GlobalKeyController.h"
 #include "PhraseCopier.h"
 #include "PhraseListModel.h"
@@ -25,27 +26,6 @@ using namespace Qt::StringLiterals;
 
 using Registration = DesktopIntegration::Registration;
 
-/** Stands in for the desktop: answers registrations as told and notes every request. */
-class FakeDesktop : public DesktopIntegration
-{
-public:
-    Registration answer = Registration::Ok;
-    QStringList requests;
-
-    void press(WId activeWindow) { Q_EMIT hotKeyPressed(activeWindow); }
-
-    void activate(WId window) override { requests << u"activate %1"_s.arg(window); }
-    void pasteInto(WId window) override { requests << u"paste into %1"_s.arg(window); }
-
-protected:
-    Registration grab(QKeyCombination key) override
-    {
-        requests << u"grab "_s + QKeySequence(key).toString(QKeySequence::PortableText);
-        return answer;
-    }
-    void ungrab() override { requests << u"ungrab"_s; }
-};
-
 class TestGlobalKeyController : public QObject
 {
     Q_OBJECT
@@ -56,6 +36,7 @@ private Q_SLOTS:
     void messageOnTheSettingsPage_data();
     void messageOnTheSettingsPage();
     void keyOpensThePicker();
+    void openedWithoutTheKey();
     void afterThePicker_data();
     void afterThePicker();
     void focusTakenByAnotherWindowStaysThere();
@@ -74,6 +55,7 @@ private:
     QKeySequenceEdit *m_keyEdit = nullptr;
     QCheckBox *m_pasteBox = nullptr;
     QLabel *m_message = nullptr;
+    std::array<const PhraseListModel *, 7> m_listPointers {};
     std::unique_ptr<PhrasePicker> m_picker;
     std::unique_ptr<GlobalKeyController> m_controller;
 };
@@ -90,15 +72,14 @@ void TestGlobalKeyController::init()
     m_keyEdit = new QKeySequenceEdit(m_page.get());
     m_pasteBox = new QCheckBox(m_page.get());
     m_message = new QLabel(m_page.get());
-    std::array<const PhraseListModel *, 7> lists;
     QStringList captions;
     for (int n = 0; n < 7; ++n) {
         m_lists[n] = std::make_unique<PhraseListModel>();
-        lists[n] = m_lists[n].get();
+        m_listPointers[n] = m_lists[n].get();
         captions << u"第%1类"_s.arg(n + 1);
     }
     m_lists[1]->load(u"您好\r\n请稍等\r\n"_s.toUtf8());
-    m_picker = std::make_unique<PhrasePicker>(lists, captions);
+    m_picker = std::make_unique<PhrasePicker>(m_listPointers, captions);
 }
 
 void TestGlobalKeyController::cleanup()
@@ -112,7 +93,7 @@ void TestGlobalKeyController::makeController()
 {
     auto desktop = std::make_unique<FakeDesktop>();
     m_desktop = desktop.get();
-    m_controller = std::make_unique<GlobalKeyController>(std::move(desktop), m_picker.get());
+    m_controller = std::make_unique<GlobalKeyController>(std::move(desktop), m_picker.get(), m_listPointers);
     m_controller->attachSettingsPage(m_keyEdit, m_pasteBox, m_message);
 }
 
@@ -181,6 +162,31 @@ void TestGlobalKeyController::keyOpensThePicker()
     QCOMPARE(m_desktop->requests.size(), 1);
 }
 
+void TestGlobalKeyController::openedWithoutTheKey()
+{
+    // From the tray's menu or a second start with --picker: over the window the user is in now.
+    makeController();
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    m_desktop->active = OtherProgram;
+    m_controller->openPicker();
+    QVERIFY(m_picker->isVisible());
+    m_desktop->requests.clear();
+    answerPicker(Qt::Key_Return);
+    QCOMPARE(m_desktop->requests, QStringList {u"paste into %1"_s.arg(OtherProgram)});
+
+    // With no window to go back to, the phrase is only copied.
+    QGuiApplication::clipboard()->clear();
+    m_page->activateWindow();
+    QTRY_VERIFY(m_page->isActiveWindow());
+    m_desktop->active = 0;
+    m_controller->openPicker();
+    m_desktop->requests.clear();
+    answerPicker(Qt::Key_Return);
+    QCOMPARE(m_desktop->requests, QStringList());
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"请稍等"_s);
+}
+
 void TestGlobalKeyController::afterThePicker_data()
 {
     QTest::addColumn<bool>("pasteSetting");
@@ -188,18 +194,22 @@ void TestGlobalKeyController::afterThePicker_data()
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<bool>("fromOwnWindow");
     QTest::addColumn<QString>("request"); // to the desktop, for the window the key was pressed in
+    QTest::addColumn<QString>("clipboard"); // afterwards
 
     const Qt::KeyboardModifiers none = Qt::NoModifier;
-    QTest::newRow("Enter pastes") << true << int(Qt::Key_Return) << none << false << u"paste into %1"_s;
-    QTest::newRow("keypad Enter pastes") << true << int(Qt::Key_Enter) << none << false << u"paste into %1"_s;
+    const QString phrase = u"请稍等"_s;
+    QTest::newRow("Enter pastes") << true << int(Qt::Key_Return) << none << false << u"paste into %1"_s << phrase;
+    QTest::newRow("keypad Enter pastes") << true << int(Qt::Key_Enter) << none << false << u"paste into %1"_s
+                                         << phrase;
     QTest::newRow("Shift+Enter only copies")
         << true << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false
-        << u"activate %1"_s;
+        << u"activate %1"_s << phrase;
     QTest::newRow("pasting off: Enter only copies")
-        << false << int(Qt::Key_Return) << none << false << u"activate %1"_s;
-    QTest::newRow("Escape") << true << int(Qt::Key_Escape) << none << false << u"activate %1"_s;
-    QTest::newRow("own window: chosen there, not pasted")
-        << true << int(Qt::Key_Return) << none << true << u"activate %1"_s;
+        << false << int(Qt::Key_Return) << none << false << u"activate %1"_s << phrase;
+    QTest::newRow("Escape") << true << int(Qt::Key_Escape) << none << false << u"activate %1"_s << u"before"_s;
+    // The main window's draft is the user's: the phrase is pasted into it as into any other window.
+    QTest::newRow("own window: pasted as anywhere")
+        << true << int(Qt::Key_Return) << none << true << u"paste into %1"_s << phrase;
 }
 
 void TestGlobalKeyController::afterThePicker()
@@ -209,7 +219,9 @@ void TestGlobalKeyController::afterThePicker()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, fromOwnWindow);
     QFETCH(QString, request);
+    QFETCH(QString, clipboard);
 
+    QGuiApplication::clipboard()->setText(u"before"_s);
     makeController();
     m_page->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
@@ -223,6 +235,7 @@ void TestGlobalKeyController::afterThePicker()
     m_desktop->requests.clear();
     answerPicker(key, modifiers);
     QCOMPARE(m_desktop->requests, QStringList {request.arg(window)});
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
 }
 
 void TestGlobalKeyController::focusTakenByAnotherWindowStaysThere()
@@ -247,6 +260,7 @@ void TestGlobalKeyController::pickerOpenedFromTheWindowPastesNothing()
     m_desktop->press(OtherProgram);
     answerPicker(Qt::Key_Escape);
     m_desktop->requests.clear();
+    QGuiApplication::clipboard()->setText(u"before"_s);
     for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
         m_page->activateWindow();
         QTRY_VERIFY(m_page->isActiveWindow());
@@ -254,6 +268,8 @@ void TestGlobalKeyController::pickerOpenedFromTheWindowPastesNothing()
         answerPicker(key);
     }
     QCOMPARE(m_desktop->requests, QStringList());
+    // The main window puts the phrase in its list and copies it; the controller leaves it to it.
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
 }
 
 void TestGlobalKeyController::phraseWithFieldsPastedOnceFilledIn_data()

@@ -1,5 +1,8 @@
+#include "DesktopIntegration.h"
+#include "ErrorReport.h"
 #include "LorvoApplication.h"
 #include "LorvoError.h"
+#include "LorvoProgram.h"
 #include "MessageBoxCatcher.h"
 #include "PhraseFile.h"
 #include "PhraseLineEdit.h"
@@ -205,20 +208,21 @@ void TestHostileFiles::hostileFile()
     const QString phrases = path(PhrasesPath);
 
     MessageBoxCatcher catcher;
-    std::unique_ptr<TLorvoForm> form;
+    // The program as a whole, which writes its own settings after the window's.
+    std::unique_ptr<LorvoProgram> program;
     try {
-        form = std::make_unique<TLorvoForm>(m_dir->path());
+        program = std::make_unique<LorvoProgram>(m_dir->path(), DesktopIntegration::create());
     } catch (const LorvoError &error) {
-        QCOMPARE(LorvoApplication::reportText(error.message()), startError.arg(hostile));
+        QCOMPARE(ErrorReport::reportText(error.message()), startError.arg(hostile));
         QVERIFY(snapshot() == before);
         return;
     }
     QVERIFY2(startError.isEmpty(), "the program started");
 
-    saveUnedited(*form);
+    saveUnedited(*program->window());
     const QStringList expectedReports = saveError.isEmpty() ? QStringList() : QStringList(2, saveError.arg(phrases));
     QCOMPARE(catcher.texts(), expectedReports);
-    form.reset();
+    program.reset();
     QCOMPARE(catcher.texts(), expectedReports);
 
     std::map<QString, QByteArray> after = snapshot();

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void writeRejectsWhatWouldNotReadBack();
     void failedWriteKeepsOldContent_data();
     void failedWriteKeepsOldContent();
+    void unchangedValueWritesNothing();
 
 private:
     QString filePath(const QString &name = u"Lorvo.ini"_s) const { return m_dir->filePath(name); }
@@ -502,6 +503,24 @@ void TestIniFile::failedWriteKeepsOldContent()
     QCOMPARE(message, u"Unable to write to "_s + file.path());
     QVERIFY(TestFiles::readBytes(filePath()) == before);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList {u"Lorvo.ini"_s});
+}
+
+void TestIniFile::unchangedValueWritesNothing()
+{
+    // A file that could not be written again: a key that holds its value already does not try.
+    const QByteArray before = "[Option]\r\nTop=1\r\nBkColor=$FF\r\n;" + QByteArray(8192, '-') + "\r\n";
+    TestFiles::writeBytes(filePath(), before);
+    if (!TestFiles::limitFileSize(4096))
+        QSKIP("no way to limit the size of files here");
+    IniFile file(filePath());
+    const QString same = writeError(file, "option", "TOP", "1");
+    const QString changed = writeError(file, "Option", "Top", "0");
+    const QString sameNumberOtherText = writeError(file, "Option", "BkColor", "255");
+    TestFiles::limitFileSize(0);
+    QCOMPARE(same, u"<no error>"_s);
+    QCOMPARE(changed, u"Unable to write to "_s + file.path());
+    QCOMPARE(sameNumberOtherText, u"Unable to write to "_s + file.path());
+    QVERIFY(TestFiles::readBytes(filePath()) == before);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -1,3 +1,4 @@
+#include "ErrorReport.h"
 #include "ListTexts.h"
 #include "LorvoApplication.h"
 #include "LorvoError.h"
@@ -285,7 +286,7 @@ void TestMainWindow::reportTitle()
 {
     QFETCH(QString, path);
     QFETCH(QString, title);
-    QCOMPARE(LorvoApplication::titleFor(path), title);
+    QCOMPARE(ErrorReport::titleFor(path), title);
 }
 
 void TestMainWindow::reportText_data()
@@ -305,7 +306,7 @@ void TestMainWindow::reportText()
 {
     QFETCH(QString, message);
     QFETCH(QString, text);
-    QCOMPARE(LorvoApplication::reportText(message), text);
+    QCOMPARE(ErrorReport::reportText(message), text);
 }
 
 namespace {
@@ -338,7 +339,7 @@ void TestMainWindow::errorInHandlerIsReportedAndProgramGoesOn()
     QCOMPARE(catcher.messages().size(), 2);
     const MessageBoxCatcher::Message &report = catcher.messages().first();
     QCOMPARE(report.text, u"Stream write error."_s);
-    QCOMPARE(report.title, LorvoApplication::titleFor(QApplication::applicationFilePath()));
+    QCOMPARE(report.title, ErrorReport::titleFor(QApplication::applicationFilePath()));
     QCOMPARE(report.icon, QMessageBox::Critical);
     QVERIFY(report.applicationModal);
 }

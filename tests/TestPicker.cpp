@@ -421,6 +421,8 @@ void TestPicker::openCentredOnAScreen()
 {
     makeForm();
     m_form->showMinimized();
+    const QString draft = edit1()->text();
+    const int pageBefore = page();
     QSignalSpy chosen(picker(), &PhrasePicker::chosen);
     QScreen *screen = QGuiApplication::primaryScreen();
     picker()->openCentredOn(screen);
@@ -433,7 +435,11 @@ void TestPicker::openCentredOnAScreen()
     QTRY_VERIFY(results()->model()->rowCount() > 0);
     QTest::keyClick(searchLine(), Qt::Key_Return);
     QCOMPARE(chosen.size(), 1);
-    QCOMPARE(clipboardText(), u"您好，很高兴为您服务"_s);
+    // Opened for the global key, not over the window: the window's page, edit box and clipboard
+    // are left as they were; the global key copies and pastes the phrase (TestGlobalKeyController).
+    QCOMPARE(clipboardText(), Sentinel);
+    QCOMPARE(edit1()->text(), draft);
+    QCOMPARE(page(), pageBefore);
 }
 
 int main(int argc, char *argv[])

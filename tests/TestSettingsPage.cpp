@@ -1,5 +1,8 @@
+#include "DesktopIntegration.h"
+#include "ErrorReport.h"
 #include "ListTexts.h"
 #include "LorvoApplication.h"
+#include "LorvoProgram.h"
 #include "MessageBoxCatcher.h"
 #include "PhraseListModel.h"
 #include "PhraseListView.h"
@@ -90,14 +93,15 @@ private:
     QString settingsPath() const { return QDir::toNativeSeparators(m_dir->filePath(u"Lorvo.ini"_s)); }
     void makeForm();
     template<typename T>
-    T *control(const QString &name) const { return m_form->findChild<T *>(name); }
+    T *control(const QString &name) const { return form()->findChild<T *>(name); }
+    TLorvoForm *form() const { return m_program->window(); }
     PhraseListView *list(int n) const { return control<PhraseListView>(u"ListView%1"_s.arg(n)); }
     QStringList texts(int n) const { return listTexts(list(n)); }
     void clickSwatch(const QString &name) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<MessageBoxCatcher> m_catcher;
-    std::unique_ptr<TLorvoForm> m_form;
+    std::unique_ptr<LorvoProgram> m_program;
     QList<QUrl> m_openedUrls;
 };
 
@@ -131,15 +135,15 @@ void TestSettingsPage::init()
 
 void TestSettingsPage::cleanup()
 {
-    m_form.reset();
+    m_program.reset();
     m_catcher.reset();
 }
 
 void TestSettingsPage::makeForm()
 {
-    m_form = std::make_unique<TLorvoForm>(m_dir->path());
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_program = std::make_unique<LorvoProgram>(m_dir->path(), DesktopIntegration::create());
+    m_program->start(false);
+    QVERIFY(QTest::qWaitForWindowExposed(form()));
     control<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(8);
 }
 
@@ -186,14 +190,14 @@ void TestSettingsPage::settingsAtStartUpAndShutdown()
         TestFiles::writeBytes(settingsPath(), file);
     makeForm();
     QCOMPARE(control<QCheckBox>(u"CheckBox1"_s)->isChecked(), onTop);
-    QCOMPARE(m_form->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+    QCOMPARE(form()->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
     QCOMPARE(swatchColor(control<QWidget>(u"Panel4"_s)), color.isValid() ? color : QColor(Qt::white));
     for (int n = 1; n <= 7; ++n) {
         QCOMPARE(listColor(list(n)), color.isValid() ? color : defaultListColor);
         QCOMPARE(texts(n), (QStringList {u"一"_s, u"二"_s, u"三"_s}));
     }
 
-    m_form.reset();
+    m_program.reset();
     QCOMPARE(QFileInfo::exists(settingsPath()), !written.isNull());
     if (!written.isNull())
         QCOMPARE(TestFiles::readBytes(settingsPath()), written);
@@ -205,26 +209,29 @@ void TestSettingsPage::checkBoxSwitchesStayOnTop()
     TestFiles::writeBytes(settingsPath(), "[Option]\r\nTop=0\r\n");
     makeForm();
     auto *checkBox = control<QCheckBox>(u"CheckBox1"_s);
-    m_form->move(40, 30);
-    const QRect place = m_form->geometry();
+    form()->move(40, 30);
+    const QRect place = form()->geometry();
     list(7)->selectRow(1);
 
     QTest::mouseClick(checkBox, Qt::LeftButton, {}, QPoint(5, checkBox->height() / 2));
     QVERIFY(checkBox->isChecked());
-    QVERIFY(m_form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(m_form->isVisible());
-    QCOMPARE(m_form->geometry(), place);
+    QVERIFY(form()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(form()->isVisible());
+    QCOMPARE(form()->geometry(), place);
     QCOMPARE(texts(7), (QStringList {u"一"_s, u"二"_s, u"三"_s}));
     QVERIFY(!list(7)->selectionModel()->hasSelection());
 
     QTest::mouseClick(checkBox, Qt::LeftButton, {}, QPoint(5, checkBox->height() / 2));
-    QVERIFY(!m_form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(m_form->isVisible());
-    QCOMPARE(m_form->geometry(), place);
+    QVERIFY(!form()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(form()->isVisible());
+    QCOMPARE(form()->geometry(), place);
 
     QTest::mouseClick(checkBox, Qt::LeftButton, {}, QPoint(5, checkBox->height() / 2));
-    m_form.reset();
-    QCOMPARE(TestFiles::readBytes(settingsPath()), QByteArray("[Option]\r\nTop=1\r\nBkColor=12632256\r\n" + GlobalKeyLines));
+    m_program.reset();
+    // Moved at the start, the window's place is kept as well.
+    QCOMPARE(TestFiles::readBytes(settingsPath()),
+             QByteArray("[Option]\r\nTop=1\r\nBkColor=12632256\r\n" + GlobalKeyLines
+                        + "WindowLeft=40\r\nWindowTop=30\r\nWindowWidth=543\r\nWindowHeight=378\r\n"));
 }
 
 void TestSettingsPage::chosenColourReachesListsAndFile()
@@ -246,7 +253,7 @@ void TestSettingsPage::chosenColourReachesListsAndFile()
         clickSwatch(u"Panel4"_s);
         QCOMPARE(driver.openedOn, chosen);
     }
-    m_form.reset();
+    m_program.reset();
     QCOMPARE(TestFiles::readBytes(settingsPath()),
              QByteArray("[Other]\r\nBkColor=1\r\n[Option]\r\nTop=0\r\nBkColor=197121\r\n" + GlobalKeyLines));
 }
@@ -285,7 +292,7 @@ void TestSettingsPage::customColoursLastOneRun()
         QColorDialog::setCustomColor(0, QColor(200, 100, 50)); // as the dialog's "add to custom colours" does
         clickSwatch(u"Panel4"_s);
     }
-    m_form.reset();
+    m_program.reset();
     QDirIterator files(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
 }
@@ -298,13 +305,13 @@ void TestSettingsPage::settingsWriteFailsAtShutdown()
     makeForm();
     if (!TestFiles::limitFileSize(4096))
         QSKIP("cannot limit the size of written files here");
-    m_form.reset();
+    m_program.reset();
     TestFiles::limitFileSize(0);
 
     QCOMPARE(m_catcher->texts(), QStringList {u"Unable to write to "_s + settingsPath() + u'.'});
     const MessageBoxCatcher::Message &report = m_catcher->messages().first();
     QCOMPARE(report.icon, QMessageBox::Critical);
-    QCOMPARE(report.title, LorvoApplication::titleFor(QApplication::applicationFilePath()));
+    QCOMPARE(report.title, ErrorReport::titleFor(QApplication::applicationFilePath()));
     QCOMPARE(TestFiles::readBytes(settingsPath()), original);
 }
 
@@ -314,11 +321,11 @@ void TestSettingsPage::unreadableSettingsFileCountsAsPresent()
         QSKIP("no way to make an unreadable regular file here");
     makeForm();
     QVERIFY(control<QCheckBox>(u"CheckBox1"_s)->isChecked());
-    QVERIFY(m_form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(form()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QCOMPARE(listColor(list(1)), QColor(0xC0, 0xC0, 0xC0));
     QCOMPARE(m_catcher->texts(), QStringList());
 
-    m_form.reset();
+    m_program.reset();
     QCOMPARE(m_catcher->texts(), QStringList {u"Unable to write to "_s + settingsPath() + u'.'});
     QVERIFY(QFileInfo(settingsPath()).isSymLink());
 }
@@ -413,7 +420,7 @@ void TestSettingsPage::globalKeySettings()
     QCOMPARE(control<QCheckBox>(u"CheckBox1"_s)->isChecked(), false);
     QCOMPARE(swatchColor(control<QWidget>(u"Panel4"_s)), file.isNull() ? QColor(Qt::white) : QColor(Qt::red));
 
-    m_form.reset();
+    m_program.reset();
     QCOMPARE(QFileInfo::exists(settingsPath()), !written.isNull());
     if (!written.isNull())
         QCOMPARE(TestFiles::readBytes(settingsPath()), written);
@@ -443,7 +450,7 @@ void TestSettingsPage::globalKeyChangedOnThePage()
     auto *paste = control<QCheckBox>(u"PasteCheckBox"_s);
     QTest::mouseClick(paste, Qt::LeftButton, {}, QPoint(5, paste->height() / 2));
     QVERIFY(!paste->isChecked());
-    m_form.reset();
+    m_program.reset();
     QCOMPARE(TestFiles::readBytes(settingsPath()),
              QByteArray("[Option]\r\nTop=0\r\nBkColor=255\r\nHotkey=Ctrl+Shift+K\r\nPaste=0\r\n"));
 
@@ -459,7 +466,7 @@ void TestSettingsPage::globalKeyChangedOnThePage()
     QTest::mouseClick(clear, Qt::LeftButton);
     QCOMPARE(keyEdit->keySequence(), QKeySequence());
     QCOMPARE(control<QLabel>(u"HotkeyMessage"_s)->text(), QString());
-    m_form.reset();
+    m_program.reset();
     QCOMPARE(TestFiles::readBytes(settingsPath()),
              QByteArray("[Option]\r\nTop=0\r\nBkColor=255\r\nHotkey=\r\nPaste=0\r\n"));
 }

@@ -1,5 +1,6 @@
 #include "DesktopIntegration.h"
 #include "GlobalKeyController.h"
+#include "LorvoProgram.h"
 #include "MessageBoxCatcher.h"
 #include "TestFiles.h"
 #include "frmLorvo.h"
@@ -182,8 +183,9 @@ void TestX11Desktop::keyTakenByAnotherProgram()
 
     QVERIFY(QDir(m_dir->path()).mkdir(u"data"_s));
     MessageBoxCatcher catcher;
-    TLorvoForm form(m_dir->path());
-    form.show();
+    LorvoProgram program(m_dir->path(), DesktopIntegration::create());
+    TLorvoForm &form = *program.window();
+    program.start(false);
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.findChild<QKeySequenceEdit *>(u"HotkeyEdit"_s)->keySequence(), CtrlAltSpace);
     QCOMPARE(form.findChild<QLabel *>(u"HotkeyMessage"_s)->text(), u"此快捷键已被其他程序占用，请换一个"_s);

@@ -52,6 +52,11 @@ public:
     Registration registerHotKey(const QKeySequence &key);
     void unregisterHotKey();
 
+    /**
+     * The window the user is in: the one the window manager calls active, else the top-level window
+     * holding the keyboard focus; 0 when none is, or where the desktop does not tell.
+     */
+    virtual WId activeWindow() const = 0;
     /** Brings the window forward with the keyboard focus, whichever program it belongs to. */
     virtual void activate(WId window) = 0;
     /**

@@ -10,6 +10,7 @@ class UnavailableDesktopIntegration : public DesktopIntegration
 public:
     using DesktopIntegration::DesktopIntegration;
 
+    WId activeWindow() const override { return 0; }
     void activate(WId window) override;
     void pasteInto(WId window) override;
 

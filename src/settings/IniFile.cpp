@@ -223,7 +223,10 @@ void IniFile::writeString(QByteArrayView section, QByteArrayView key, QByteArray
     if (!bytes)
         throw unableToWrite();
     const QByteArray changed = withValue(*bytes, section, key, value);
-
+    // Each save is flushed to the disk, which may take a while: a key that holds its value already
+    // costs nothing, and every setting saved unchanged as the program ends would add up.
+    if (changed == *bytes && exists())
+        return;
     if (WholeFile::save(m_path, changed) != WholeFile::SaveResult::Saved)
         throw unableToWrite();
 }

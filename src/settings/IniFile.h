@@ -32,6 +32,7 @@ public:
 
     /**
      * Sets the key, creating it and its section where missing; every other byte of the file stays as it was.
+     * A key that holds the value already leaves the file untouched.
      * Throws LorvoError when the file cannot be read or replaced, or when a name or the value would
      * break the file's lines or read back as something else; the file is then left as it was.
      */

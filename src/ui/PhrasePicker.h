@@ -34,6 +34,8 @@ public:
     void openOver(QWidget *window);
     /** Opens centred on `screen`, above every window, activated, the focus in an empty search line. */
     void openCentredOn(QScreen *screen);
+    /** The window it was last opened over with openOver(); none when it was opened centred on a screen. */
+    QWidget *openedOver() const { return m_over; }
 
 Q_SIGNALS:
     /**

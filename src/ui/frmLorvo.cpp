@@ -3,11 +3,10 @@
 #include "CategoryFile.h"
 #include "DeletePhrasesCommand.h"
 #include "EditPhraseCommand.h"
+#include "ErrorReport.h"
 #include "FileWatcher.h"
-#include "GlobalKeyController.h"
 #include "IniFile.h"
 #include "InsertPhraseCommand.h"
-#include "LorvoApplication.h"
 #include "MovePhraseCommand.h"
 #include "PhraseCopier.h"
 #include "PhraseListModel.h"
@@ -73,7 +72,7 @@ void reportingErrors(Work work)
     try {
         work();
     } catch (...) {
-        LorvoApplication::reportCurrentException();
+        ErrorReport::reportCurrentException();
     }
 }
 
@@ -127,15 +126,14 @@ TLorvoForm::TLorvoForm(const QString &dataFolder, QWidget *parent)
             });
         });
     }
-    std::array<const PhraseListModel *, CategoryCount> lists;
     QStringList captions;
-    for (int n = 1; n <= CategoryCount; ++n) {
-        lists[n - 1] = ModelOf(n);
+    for (int n = 1; n <= CategoryCount; ++n)
         captions.append(ui->PageControl1->tabText(n));
-    }
-    m_picker = std::make_unique<PhrasePicker>(lists, captions);
-    connect(m_picker.get(), &PhrasePicker::chosen, this,
-            [this](int n, int row) { reportingErrors([&] { ShowPhrase(n, row); }); });
+    m_picker = std::make_unique<PhrasePicker>(lists(), captions);
+    connect(m_picker.get(), &PhrasePicker::chosen, this, [this](int n, int row) {
+        if (m_picker->openedOver() == this)
+            reportingErrors([&] { ShowPhrase(n, row); });
+    });
     BindKeys();
     // Also when the settings set the box: switching the window's style follows its state, however it changed.
     connect(ui->CheckBox1, &QCheckBox::toggled, this, &TLorvoForm::CheckBox1Click);
@@ -143,11 +141,8 @@ TLorvoForm::TLorvoForm(const QString &dataFolder, QWidget *parent)
     ui->Panel4->installEventFilter(this);
     ui->Panel5->installEventFilter(this);
     m_backColorValue = valueFromColor(swatchColor(ui->Panel4));
-    m_globalKey = new GlobalKeyController(DesktopIntegration::create(), m_picker.get(), this);
-    m_globalKey->attachSettingsPage(ui->HotkeyEdit, ui->PasteCheckBox, ui->HotkeyMessage);
     m_copier = new PhraseCopier(new UserState(UserState::pathFor(dataFolder), this), this, this);
     m_copier->attachSettingsPage(ui->PlaceholdersCheckBox, ui->Edit1);
-    m_globalKey->followCopier(m_copier);
     move(screen()->availableGeometry().center() - rect().center());
 
     AppPath = QDir::toNativeSeparators(dataFolder);
@@ -182,7 +177,7 @@ TLorvoForm::~TLorvoForm()
         WriteSettings();
     } catch (...) {
         // The window is gone by now; the report belongs to the application.
-        LorvoApplication::reportCurrentException();
+        ErrorReport::reportCurrentException();
     }
 }
 
@@ -218,6 +213,24 @@ PhraseListView *TLorvoForm::ListViewOf(int n) const
 PhraseListModel *TLorvoForm::ModelOf(int n) const
 {
     return static_cast<PhraseListModel *>(ListViewOf(n)->model());
+}
+
+std::array<const PhraseListModel *, TLorvoForm::CategoryCount> TLorvoForm::lists() const
+{
+    std::array<const PhraseListModel *, CategoryCount> models;
+    for (int n = 1; n <= CategoryCount; ++n)
+        models.at(n - 1) = ModelOf(n);
+    return models;
+}
+
+TLorvoForm::ProgramRows TLorvoForm::programRows() const
+{
+    return {ui->HotkeyEdit, ui->PasteCheckBox, ui->HotkeyMessage, ui->TrayCheckBox, ui->AutostartCheckBox};
+}
+
+void TLorvoForm::showSettingsPage()
+{
+    ui->PageControl1->setCurrentWidget(ui->TabSheet9);
 }
 
 void TLorvoForm::LoadAllLists()
@@ -359,7 +372,7 @@ void TLorvoForm::ShowNotice(const QString &request)
     const QStringList lines {u"【Mevra 温馨提醒】"_s, QString(), request, QString(),
                              u"○官方网站"_s + Publisher::webAddress()};
     QMessageBox notice(QMessageBox::NoIcon, u"Mevra"_s, lines.join(u"\r\n"_s), QMessageBox::Ok);
-    LorvoApplication::execMessageBox(notice);
+    ErrorReport::execMessageBox(notice);
 }
 
 void TLorvoForm::BindKeys()
@@ -518,8 +531,6 @@ QString TLorvoForm::SettingsPath() const
 void TLorvoForm::ReadSettings()
 {
     const IniFile settings(SettingsPath());
-    // Without a settings file the global key still works, on its defaults.
-    m_globalKey->readSettings(settings, Section);
     m_copier->readSettings(settings, Section);
     if (!settings.exists())
         return;
@@ -537,8 +548,9 @@ void TLorvoForm::WriteSettings()
         return;
     settings.writeBool(Section, "Top", StayOnTop);
     settings.writeInteger(Section, "BkColor", m_backColorValue);
-    m_globalKey->writeSettings(settings, Section);
     m_copier->writeSettings(settings, Section);
+    if (m_settingsWriter)
+        m_settingsWriter(settings);
 }
 
 void TLorvoForm::CheckBox1Click()

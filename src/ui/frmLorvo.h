@@ -8,17 +8,21 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class CategoryFile;
 class FileWatcher;
+class IniFile;
 class PhraseCommand;
 class PhraseCopier;
-class GlobalKeyController;
 class PhraseListModel;
 class PhraseListView;
 class PhrasePicker;
+class QCheckBox;
 class QItemSelection;
+class QKeySequenceEdit;
+class QLabel;
 
 namespace Ui {
 class TLorvoForm;
@@ -36,8 +40,28 @@ public:
 
     static constexpr int CategoryCount = 7;
 
-    /** The picker over the seven lists (Ctrl+F); choosing in it shows the phrase in its list. */
+    /** The picker over the seven lists; choosing in it, opened over the window (Ctrl+F), shows the phrase in its list. */
     PhrasePicker *picker() const { return m_picker.get(); }
+    std::array<const PhraseListModel *, CategoryCount> lists() const;
+    /** What copies a phrase as it leaves the program: filled in, its fields asked first. */
+    PhraseCopier *copier() const { return m_copier; }
+
+    /** The settings page's rows for the program as a whole, which follows and keeps them. */
+    struct ProgramRows
+    {
+        QKeySequenceEdit *hotkeyEdit;
+        QCheckBox *pasteBox;
+        QLabel *hotkeyMessage;
+        QCheckBox *trayBox;
+        QCheckBox *autostartBox;
+    };
+    ProgramRows programRows() const;
+    void showSettingsPage();
+    /**
+     * Writes the program's own settings after the window's, into the same file and only where it
+     * exists, as the window closes; it may throw as IniFile's writes do, and is reported with them.
+     */
+    void setSettingsWriter(std::function<void(IniFile &settings)> writer) { m_settingsWriter = std::move(writer); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -136,8 +160,8 @@ private:
     QString AppPath;
     // The background colour as read or chosen, written back as it came: the swatch shows only its RGB part.
     int m_backColorValue;
-    GlobalKeyController *m_globalKey;
     PhraseCopier *m_copier;
     // A phrase that a command selects (a move, an undo) is copied without its form popping up.
     bool m_askForFields = true;
+    std::function<void(IniFile &settings)> m_settingsWriter;
 };

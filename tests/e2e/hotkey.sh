@@ -2,7 +2,7 @@
 # The global key from another program: a text window has the focus; the key opens the picker there,
 # a pinyin query and Enter put the phrase on the clipboard and paste it into the text window, which
 # gets the focus back. Shift+Enter and Escape paste nothing; Num Lock changes nothing; no key is
-# left down afterwards.
+# left down afterwards; a draft in the main window's edit box stays as it was.
 source "$(dirname "$0")/x11.sh"
 [ $# -eq 2 ] || fail "usage: hotkey.sh <built program folder> <text window program>"
 start_x
@@ -13,7 +13,7 @@ app=$(copy_app "$1")
 printf '您好，请问有什么可以帮您？\r\n请稍等\r\n' >"$app/data/lv_1.txt"
 printf '谢谢惠顾，欢迎下次光临\r\n' >"$app/data/lv_4.txt"
 start_app "$app"
-wait_window "$title" >/dev/null
+main=$(wait_window "$title")
 
 text="$E2E_WORK/text.txt"
 start_text_window "$2" "$text"
@@ -111,3 +111,19 @@ check_clean
 xset q | grep -q "Num Lock: *on" || fail "Num Lock went off"
 xdotool key Num_Lock
 echo "ok: with Num Lock on the key opens the picker and Enter pastes"
+
+# A draft in the main window's edit box stays there when the global key pastes elsewhere.
+height=$(xdotool getwindowgeometry --shell "$main" | sed -n 's/^HEIGHT=//p')
+xdotool windowactivate --sync "$main"
+xdotool mousemove --window "$main" 300 $((height - 59)) click 1
+xdotool key ctrl+a
+xdotool type --delay 30 "a draft in progress"
+start_in_text_window
+open_and_type xxhg
+answer Return
+wait_for "the phrase was not pasted: '$(cat "$text")'" holds "谢谢惠顾，欢迎下次光临"
+xdotool windowactivate --sync "$main"
+xdotool mousemove --window "$main" 300 $((height - 59)) click 1
+xdotool key ctrl+a ctrl+c
+wait_for "the draft is gone: '$(clipboard)'" test "$(clipboard)" = "a draft in progress"
+echo "ok: the draft in the main window's edit box survives a paste with the global key"

@@ -251,7 +251,7 @@ quint32 X11DesktopIntegration::parentOf(quint32 window) const
     return tree ? tree->parent : XCB_NONE;
 }
 
-quint32 X11DesktopIntegration::activeWindow() const
+WId X11DesktopIntegration::activeWindow() const
 {
     if (const std::optional<quint32> active = managersActiveWindow())
         return *active;

@@ -26,6 +26,7 @@ public:
     X11DesktopIntegration(xcb_connection_t *connection, quint32 rootWindow);
     ~X11DesktopIntegration() override;
 
+    WId activeWindow() const override;
     void activate(WId window) override;
     void pasteInto(WId window) override;
 
@@ -49,8 +50,6 @@ private:
     /** The window holding the input focus, or 0 when no window has it. */
     quint32 focusWindow() const;
     quint32 parentOf(quint32 window) const;
-    /** The window the window manager calls active, else the top-level window holding the input focus. */
-    quint32 activeWindow() const;
     bool hasFocus(quint32 window) const;
     bool exists(quint32 window) const;
     /** A modifier key, a key of the global key or Enter is down: a keystroke sent now would mix with them. */

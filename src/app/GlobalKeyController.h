@@ -7,10 +7,12 @@
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <memory>
 
 class IniFile;
 class PhraseCopier;
+class PhraseListModel;
 class PhrasePicker;
 class QCheckBox;
 class QKeySequenceEdit;
@@ -18,16 +20,18 @@ class QLabel;
 
 /**
  * The global key: it opens the picker over whatever program the user is in, and the phrase chosen
- * there is pasted into that program's window. Owns the desktop integration; its settings are the
- * keys Hotkey and Paste of the settings file and the matching rows of the settings page.
+ * there is copied and pasted into that program's window, the main window's lists and edit box left
+ * as they are. Owns the desktop integration; its settings are the keys Hotkey and Paste of the
+ * settings file and the matching rows of the settings page.
  */
 class GlobalKeyController : public QObject
 {
     Q_OBJECT
 
 public:
+    /** `lists` are the seven categories' lists the picker searches, in page order. */
     GlobalKeyController(std::unique_ptr<DesktopIntegration> integration, PhrasePicker *picker,
-                        QObject *parent = nullptr);
+        const std::array<const PhraseListModel *, 7> &lists, QObject *parent = nullptr);
     ~GlobalKeyController() override;
 
     static QKeySequence defaultKey() { return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space); }
@@ -47,6 +51,13 @@ public:
      * they are filled in, in a form that opens where the picker was and gets the focus as it did.
      */
     void followCopier(PhraseCopier *copier);
+    DesktopIntegration *desktop() const { return m_integration.get(); }
+
+    /** Opens the picker as the global key does, over the window the user is in now. */
+    void openPicker();
+
+Q_SIGNALS:
+    void keyChanged(const QKeySequence &key);
 
 private:
     /** What the settings page says about the key: why it cannot be had, or nothing. */
@@ -55,18 +66,19 @@ private:
     void setPasting(bool paste);
     void hotKeyPressed(WId activeWindow);
     void keyEdited();
-    void pickerChosen(Qt::KeyboardModifiers modifiers);
+    void openPickerOver(WId activeWindow);
+    void pickerChosen(int category, int row, Qt::KeyboardModifiers modifiers);
     void pickerDismissed(bool focusWentElsewhere);
     void copierFinished(bool copied);
     /** Pastes into `window`, or only gives it the focus back. */
     void returnTo(WId window, Qt::KeyboardModifiers modifiers, bool copied);
     /** The window the global key opened the picker over, if it still waits for the focus; else 0. */
     WId takeReturnWindow();
-    static bool isOwnWindow(WId window);
 
     std::unique_ptr<DesktopIntegration> m_integration;
     QPointer<PhrasePicker> m_picker;
     QPointer<PhraseCopier> m_copier;
+    std::array<const PhraseListModel *, 7> m_lists;
     QPointer<QKeySequenceEdit> m_keyEdit;
     QPointer<QCheckBox> m_pasteBox;
     QPointer<QLabel> m_message;
@@ -77,4 +89,5 @@ private:
     // The window to go back to once the form asking for a phrase's fields is done.
     WId m_windowAfterForm = 0;
     Qt::KeyboardModifiers m_modifiersAfterForm;
+    bool m_pickerOpened = false; // by this controller, not from the main window
 };

@@ -3,17 +3,17 @@
 #include "FieldForm.h"
 #include "IniFile.h"
 #include "PhraseCopier.h"
+#include "PhraseListModel.h"
 #include "PhrasePicker.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QScreen>
-#include <QWindow>
 
-#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -25,16 +25,16 @@ constexpr QByteArrayView PasteName("Paste");
 
 } // namespace
 
-GlobalKeyController::GlobalKeyController(std::unique_ptr<DesktopIntegration> integration,
-                                         PhrasePicker *picker, QObject *parent)
+GlobalKeyController::GlobalKeyController(std::unique_ptr<DesktopIntegration> integration, PhrasePicker *picker,
+                                         const std::array<const PhraseListModel *, 7> &lists, QObject *parent)
     : QObject(parent)
     , m_integration(std::move(integration))
     , m_picker(picker)
+    , m_lists(lists)
 {
     connect(m_integration.get(), &DesktopIntegration::hotKeyPressed, this,
             &GlobalKeyController::hotKeyPressed);
-    connect(m_picker, &PhrasePicker::chosen, this,
-            [this](int, int, Qt::KeyboardModifiers modifiers) { pickerChosen(modifiers); });
+    connect(m_picker, &PhrasePicker::chosen, this, &GlobalKeyController::pickerChosen);
     connect(m_picker, &PhrasePicker::dismissed, this, &GlobalKeyController::pickerDismissed);
 }
 
@@ -125,6 +125,7 @@ void GlobalKeyController::setKey(const QKeySequence &key)
         m_keyEdit->setKeySequence(key);
     if (m_message)
         m_message->setText(message());
+    Q_EMIT keyChanged(key);
 }
 
 void GlobalKeyController::setPasting(bool paste)
@@ -156,11 +157,23 @@ void GlobalKeyController::hotKeyPressed(WId activeWindow)
         m_integration->activate(m_copier->form()->winId());
         return;
     }
+    openPickerOver(activeWindow);
+}
+
+void GlobalKeyController::openPicker()
+{
+    if (m_picker)
+        openPickerOver(m_integration->activeWindow());
+}
+
+void GlobalKeyController::openPickerOver(WId activeWindow)
+{
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
     screen = screen ? screen : QGuiApplication::primaryScreen();
     m_picker->openCentredOn(screen);
     if (!m_picker->isVisible())
         return;
+    m_pickerOpened = true;
     m_returnWindow = activeWindow;
     if (m_copier)
         m_copier->setFormScreen(screen);
@@ -177,19 +190,29 @@ WId GlobalKeyController::takeReturnWindow()
     return std::exchange(m_returnWindow, 0);
 }
 
-bool GlobalKeyController::isOwnWindow(WId window)
+void GlobalKeyController::pickerChosen(int category, int row, Qt::KeyboardModifiers modifiers)
 {
-    const QWindowList windows = QGuiApplication::topLevelWindows();
-    return std::any_of(windows.cbegin(), windows.cend(),
-                       [window](QWindow *own) { return own->handle() && own->winId() == window; });
-}
-
-void GlobalKeyController::pickerChosen(Qt::KeyboardModifiers modifiers)
-{
+    // Opened from the main window (Ctrl+F), the picker hands the phrase to its lists.
+    const bool forThisKey = std::exchange(m_pickerOpened, false) && !m_picker->openedOver();
+    const PhraseListModel *list = m_lists.at(category - 1);
+    if (!forThisKey || row >= list->rowCount()) {
+        takeReturnWindow();
+        return;
+    }
+    // As a click on the phrase copies it, filled in, the form for its fields opening where the
+    // picker was: an empty phrase empties the clipboard.
+    if (m_copier) {
+        m_copier->copy(list->text(row));
+    } else {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        if (const QString text = list->text(row); !text.isEmpty())
+            clipboard->setText(text);
+    }
     const WId window = takeReturnWindow();
     if (!window)
         return;
-    // The phrase has gone to the copier already; it may be waiting for its fields.
+    // The phrase has gone to the copier; it may be waiting for its fields.
     if (m_copier && m_copier->form()) {
         m_windowAfterForm = window;
         m_modifiersAfterForm = modifiers;
@@ -207,8 +230,7 @@ void GlobalKeyController::copierFinished(bool copied)
 
 void GlobalKeyController::returnTo(WId window, Qt::KeyboardModifiers modifiers, bool copied)
 {
-    // The program's own window has the phrase already, chosen in its list.
-    if (copied && m_paste && !modifiers.testFlag(Qt::ShiftModifier) && !isOwnWindow(window))
+    if (copied && m_paste && !modifiers.testFlag(Qt::ShiftModifier))
         m_integration->pasteInto(window);
     else
         m_integration->activate(window);
@@ -217,6 +239,7 @@ void GlobalKeyController::returnTo(WId window, Qt::KeyboardModifiers modifiers, 
 void GlobalKeyController::pickerDismissed(bool focusWentElsewhere)
 {
     // A click on another window is where the user wants to be: the focus is not taken back from it.
+    m_pickerOpened = false;
     const WId window = takeReturnWindow();
     if (window && !focusWentElsewhere)
         m_integration->activate(window);

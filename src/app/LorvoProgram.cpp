@@ -1,0 +1,206 @@
+#include "LorvoProgram.h"
+
+#include "AutostartEntry.h"
+#include "DesktopIntegration.h"
+#include "ErrorReport.h"
+#include "GlobalKeyController.h"
+#include "IniFile.h"
+#include "TrayIcon.h"
+#include "frmLorvo.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QByteArrayView Section("Option");
+constexpr QByteArrayView CloseToTrayName("CloseToTray");
+// Started with the desktop, the program may come before the panel that holds the tray.
+constexpr int TrayWaitMs = 5000;
+constexpr int TrayPollMs = 250;
+
+AutostartEntry autostartEntry()
+{
+    return AutostartEntry(QCoreApplication::applicationFilePath());
+}
+
+} // namespace
+
+LorvoProgram::LorvoProgram(
+    const QString &dataFolder, std::unique_ptr<DesktopIntegration> desktop, QObject *parent)
+    : QObject(parent)
+    , m_window(std::make_unique<TLorvoForm>(dataFolder))
+    , m_globalKey(new GlobalKeyController(std::move(desktop), m_window->picker(), m_window->lists(), this))
+    , m_tray(new TrayIcon(m_window->windowIcon(), this))
+    , m_settingsPath(QDir(dataFolder).filePath(u"Lorvo.ini"_s))
+{
+    // Whether closing the window ends the program is decided here, with the tray in mind.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    m_globalKey->followCopier(m_window->copier());
+    readSettings();
+    attachSettingsPage();
+    m_place.restore(m_window.get());
+    m_window->installEventFilter(this);
+    m_window->setSettingsWriter(
+        [this, window = m_window.get()](IniFile &settings) { writeSettings(window, settings); });
+
+    m_tray->setGlobalKey(m_globalKey->key());
+    connect(m_globalKey, &GlobalKeyController::keyChanged, m_tray, &TrayIcon::setGlobalKey);
+    connect(m_tray, &TrayIcon::clicked, this, &LorvoProgram::toggleWindow);
+    connect(m_tray, &TrayIcon::showWindowChosen, this, &LorvoProgram::showWindow);
+    connect(m_tray, &TrayIcon::pickerChosen, this, &LorvoProgram::openPicker);
+    connect(m_tray, &TrayIcon::settingsChosen, this, [this] {
+        showWindow();
+        m_window->showSettingsPage();
+    });
+    connect(m_tray, &TrayIcon::quitChosen, this, &LorvoProgram::quit);
+    // At the end of the session the program ends as with 退出: nothing is left to ask the user.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &LorvoProgram::quit);
+}
+
+LorvoProgram::~LorvoProgram()
+{
+    // The window keeps an open edit and writes the settings, ours through writeSettings().
+    m_window.reset();
+}
+
+void LorvoProgram::readSettings()
+{
+    const IniFile settings(m_settingsPath);
+    // Without a settings file the global key still works, on its defaults.
+    m_globalKey->readSettings(settings, Section);
+    if (!settings.exists())
+        return;
+    m_closeToTray = m_closeToTrayRead = settings.readBool(Section, CloseToTrayName, true);
+    m_place.read(settings, Section);
+}
+
+void LorvoProgram::writeSettings(const TLorvoForm *window, IniFile &settings) const
+{
+    m_globalKey->writeSettings(settings, Section);
+    // Keys of ours are written only once the user changed them: a file without them means the defaults.
+    if (m_closeToTray != m_closeToTrayRead)
+        settings.writeBool(Section, CloseToTrayName, m_closeToTray);
+    m_place.write(window, settings, Section);
+}
+
+void LorvoProgram::attachSettingsPage()
+{
+    const TLorvoForm::ProgramRows rows = m_window->programRows();
+    m_globalKey->attachSettingsPage(rows.hotkeyEdit, rows.pasteBox, rows.hotkeyMessage);
+    rows.trayBox->setChecked(m_closeToTray);
+    connect(rows.trayBox, &QCheckBox::toggled, this, [this](bool on) { m_closeToTray = on; });
+    showAutostart();
+    connect(rows.autostartBox, &QCheckBox::clicked, this, &LorvoProgram::autostartClicked);
+}
+
+void LorvoProgram::showAutostart()
+{
+    m_window->programRows().autostartBox->setChecked(autostartEntry().isEnabled());
+}
+
+void LorvoProgram::autostartClicked(bool wanted)
+{
+    try {
+        AutostartEntry entry = autostartEntry();
+        if (wanted)
+            entry.enable();
+        else
+            entry.disable();
+    } catch (...) {
+        ErrorReport::reportCurrentException();
+    }
+    showAutostart();
+}
+
+bool LorvoProgram::hasTray() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void LorvoProgram::start(bool hidden)
+{
+    if (!hidden) {
+        m_window->show();
+        return;
+    }
+    if (hasTray())
+        return;
+    // Without a tray a hidden program could not be reached: the window shows unless a tray comes soon.
+    auto *poll = new QTimer(this);
+    poll->setInterval(TrayPollMs);
+    connect(poll, &QTimer::timeout, this, [this, poll, waited = 0]() mutable {
+        waited += TrayPollMs;
+        if (hasTray() || waited >= TrayWaitMs) {
+            if (!hasTray())
+                m_window->show();
+            poll->deleteLater();
+            poll->stop();
+        }
+    });
+    poll->start();
+}
+
+void LorvoProgram::showWindow()
+{
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    else
+        m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    // Raised at another program's request, the window manager may refuse it the focus; asked on the user's
+    // behalf, it gives it.
+    m_globalKey->desktop()->activate(m_window->winId());
+}
+
+void LorvoProgram::toggleWindow()
+{
+    if (m_window->isVisible() && !m_window->isMinimized())
+        m_window->hide();
+    else
+        showWindow();
+}
+
+void LorvoProgram::openPicker()
+{
+    m_globalKey->openPicker();
+}
+
+void LorvoProgram::handle(SingleInstance::Request request)
+{
+    if (request == SingleInstance::Request::OpenPicker)
+        openPicker();
+    else
+        showWindow();
+}
+
+void LorvoProgram::quit()
+{
+    m_quitting = true;
+    Q_EMIT quitRequested();
+}
+
+bool LorvoProgram::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window.get()) {
+        if (event->type() == QEvent::Show) {
+            showAutostart();
+        } else if (event->type() == QEvent::Close && !m_quitting) {
+            if (m_closeToTray && hasTray()) {
+                event->ignore();
+                m_window->hide();
+                m_tray->tellStillRunning();
+                return true;
+            }
+            quit();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

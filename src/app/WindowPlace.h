@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QRect>
+
+#include <optional>
+
+class IniFile;
+class QWidget;
+
+/**
+ * Where the main window was left: its position and size, kept in the settings file under keys of
+ * ours (WindowLeft, WindowTop, WindowWidth, WindowHeight), written only when the window moved or was
+ * resized, and restored on a screen that is still there; a place off every screen is replaced by
+ * the middle of the primary screen.
+ */
+class WindowPlace
+{
+public:
+    void read(const IniFile &settings, QByteArrayView section);
+    /** Puts the window where it was left, or centred where that is off every screen or unknown. */
+    void restore(QWidget *window);
+    /** Writes the window's place if it is not where it was put at the start. */
+    void write(const QWidget *window, IniFile &settings, QByteArrayView section) const;
+
+    /** The place the window takes: `saved` where it lies on a screen, else `saved`'s size centred on
+     * `fallback`. */
+    static QRect onScreen(const QRect &saved, const QList<QRect> &screens, const QRect &fallback);
+
+private:
+    static QRect placeOf(const QWidget *window);
+
+    std::optional<QRect> m_saved;
+    QRect m_placed;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QMessageBox;
+
+/** The standard error report: every error that reaches the user is shown this way, and the program goes on.
+ */
+namespace ErrorReport {
+
+/** Shows the exception being handled; call it from a catch block. */
+void reportCurrentException();
+void showErrorReport(const QString &message);
+/**
+ * Shows a message box owned by the application, blocking the program's other windows;
+ * in front of them, also when a window of the program stays on top.
+ */
+void execMessageBox(QMessageBox &box);
+
+/** The executable's name up to its first ".", capitalised: the title of the error report. */
+QString titleFor(const QString &executablePath);
+/** The report's text: the message, ending in a full stop unless it ends in one already or in a sign. */
+QString reportText(const QString &message);
+
+} // namespace ErrorReport

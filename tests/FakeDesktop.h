@@ -1,0 +1,24 @@
+#pragma once
+
+#include "DesktopIntegration.h"
+
+#include <QStringList>
+
+/** Stands in for the desktop: answers registrations as told and notes every request. */
+class FakeDesktop : public DesktopIntegration
+{
+public:
+    Registration answer = Registration::Ok;
+    WId active = 0; // the window the user is in
+    QStringList requests;
+
+    void press(WId activeWindow) { Q_EMIT hotKeyPressed(activeWindow); }
+
+    WId activeWindow() const override { return active; }
+    void activate(WId window) override;
+    void pasteInto(WId window) override;
+
+protected:
+    Registration grab(QKeyCombination key) override;
+    void ungrab() override;
+};

@@ -1,0 +1,437 @@
+#include "AutostartEntry.h"
+#include "FakeDesktop.h"
+#include "LorvoApplication.h"
+#include "LorvoProgram.h"
+#include "MessageBoxCatcher.h"
+#include "PhraseLineEdit.h"
+#include "PhraseListView.h"
+#include "PhrasePicker.h"
+#include "TestFiles.h"
+#include "TrayIcon.h"
+#include "WindowPlace.h"
+#include "frmLorvo.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QListView>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+/** The program as a whole on a folder of its own, offscreen: the settings of ours, autostart, the global
+ * key's choice. */
+class TestProgram : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void closeToTrayBox_data();
+    void closeToTrayBox();
+    void closingWithoutATrayEnds();
+    void trayMenu();
+    void autostartBox();
+    void autostartShowsWhatIsThere_data();
+    void autostartShowsWhatIsThere();
+    void autostartCannotBeWritten();
+    void execLineReadsBack_data();
+    void execLineReadsBack();
+    void windowPlace_data();
+    void windowPlace();
+    void movedWindowComesBack();
+    void globalKeyLeavesTheWindowAlone();
+
+private:
+    QString settingsPath() const { return m_dir->filePath(u"Lorvo.ini"_s); }
+    QString autostartPath() const
+    {
+        return m_home->filePath(u".config/autostart/example.corvane.Mevra.desktop"_s);
+    }
+    void start(std::unique_ptr<DesktopIntegration> desktop = std::make_unique<FakeDesktop>());
+    TLorvoForm *window() const { return m_program->window(); }
+    QCheckBox *box(const QString &name) const { return window()->findChild<QCheckBox *>(name); }
+    void click(QCheckBox *box) const;
+    /** Opens the tray icon's menu and clicks one of its items. */
+    void chooseInTrayMenu(const QString &item) const;
+    /** The desktop's own checker accepts the entry, where it is installed. */
+    static void validate(const QString &entryPath);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<MessageBoxCatcher> m_catcher;
+    std::unique_ptr<LorvoProgram> m_program;
+};
+
+namespace {
+
+const QByteArray Head("[Option]\r\nTop=0\r\nBkColor=255\r\nHotkey=Ctrl+Alt+Space\r\nPaste=1\r\n");
+
+} // namespace
+
+void TestProgram::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir(m_dir->path()).mkdir(u"data"_s));
+    TestFiles::writeBytes(m_dir->filePath(u"data/lv_1.txt"_s), "您好\r\n请稍等\r\n");
+    TestFiles::writeBytes(m_dir->filePath(u"data/lv_4.txt"_s), "谢谢惠顾\r\n");
+    qputenv("XDG_CONFIG_HOME", (m_home->path() + u"/.config"_s).toLocal8Bit());
+    m_catcher = std::make_unique<MessageBoxCatcher>();
+}
+
+void TestProgram::cleanup()
+{
+    m_program.reset();
+    m_catcher.reset();
+}
+
+void TestProgram::start(std::unique_ptr<DesktopIntegration> desktop)
+{
+    m_program = std::make_unique<LorvoProgram>(m_dir->path(), std::move(desktop));
+    m_program->start(false);
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    window()->findChild<QTabWidget *>(u"PageControl1"_s)->setCurrentIndex(8);
+}
+
+void TestProgram::click(QCheckBox *box) const
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+}
+
+void TestProgram::validate(const QString &entryPath)
+{
+    const QString validator = QStandardPaths::findExecutable(u"desktop-file-validate"_s);
+    if (validator.isEmpty())
+        return;
+    QProcess check;
+    check.start(validator, {entryPath});
+    QVERIFY(check.waitForFinished());
+    QVERIFY2(check.exitCode() == 0, check.readAll().constData());
+}
+
+void TestProgram::closeToTrayBox_data()
+{
+    QTest::addColumn<QByteArray>("file"); // null: no settings file
+    QTest::addColumn<bool>("shown"); // checked at the start
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QByteArray>("written"); // null: no file
+
+    QTest::newRow("no key: on, nothing written") << Head << true << 0 << Head;
+    QTest::newRow("turned off: written") << Head << true << 1 << Head + "CloseToTray=0\r\n";
+    QTest::newRow("off and on again: nothing written") << Head << true << 2 << Head;
+    QTest::newRow("off in the file") << Head + "CloseToTray=0\r\n"
+                                     << false << 0 << Head + "CloseToTray=0\r\n";
+    QTest::newRow("turned on again") << Head + "CloseToTray=0\r\n"
+                                     << false << 1 << Head + "CloseToTray=1\r\n";
+    QTest::newRow("no number: on") << Head + "CloseToTray=yes\r\n"
+                                   << true << 0 << Head + "CloseToTray=yes\r\n";
+    QTest::newRow("no settings file: none made") << QByteArray() << true << 1 << QByteArray();
+}
+
+void TestProgram::closeToTrayBox()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, shown);
+    QFETCH(int, clicks);
+    QFETCH(QByteArray, written);
+
+    if (!file.isNull())
+        TestFiles::writeBytes(settingsPath(), file);
+    start();
+    QCheckBox *tray = box(u"TrayCheckBox"_s);
+    QCOMPARE(tray->isChecked(), shown);
+    for (int i = 0; i < clicks; ++i)
+        click(tray);
+    QCOMPARE(m_program->closesToTray(), shown == (clicks % 2 == 0));
+    m_program.reset();
+    QCOMPARE(QFileInfo::exists(settingsPath()), !written.isNull());
+    if (!written.isNull())
+        QCOMPARE(TestFiles::readBytes(settingsPath()), written);
+    QCOMPARE(m_catcher->texts(), QStringList());
+}
+
+void TestProgram::closingWithoutATrayEnds()
+{
+    // The offscreen desktop has no tray: closing the window ends the program, as without the box.
+    start();
+    QVERIFY(box(u"TrayCheckBox"_s)->isChecked());
+    QSignalSpy quit(m_program.get(), &LorvoProgram::quitRequested);
+    QVERIFY(window()->close());
+    QCOMPARE(quit.count(), 1);
+}
+
+void TestProgram::chooseInTrayMenu(const QString &item) const
+{
+    QMenu *menu = m_program->tray()->menu();
+    menu->popup(QPoint(100, 100));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    for (QAction *action : menu->actions()) {
+        if (action->text() == item) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            QTRY_VERIFY(!menu->isVisible());
+            return;
+        }
+    }
+    QFAIL(qPrintable(u"no item "_s + item));
+}
+
+void TestProgram::trayMenu()
+{
+    auto desktop = std::make_unique<FakeDesktop>();
+    FakeDesktop *fake = desktop.get();
+    start(std::move(desktop));
+    auto *pages = window()->findChild<QTabWidget *>(u"PageControl1"_s);
+    pages->setCurrentIndex(1);
+    QVERIFY(m_program->tray()->toolTip().contains(u"Mevra"_s));
+    QVERIFY(m_program->tray()->toolTip().contains(QKeySequence(u"Ctrl+Alt+Space"_s).toString(QKeySequence::NativeText)));
+
+    window()->hide();
+    chooseInTrayMenu(u"设置"_s);
+    QVERIFY(window()->isVisible());
+    QCOMPARE(pages->currentIndex(), 8);
+
+    window()->hide();
+    chooseInTrayMenu(u"显示主窗口"_s);
+    QVERIFY(window()->isVisible());
+    QCOMPARE(fake->requests.last(), u"activate %1"_s.arg(window()->winId()));
+
+    // The picker as the global key opens it, over the window the user was in.
+    fake->active = 4242;
+    chooseInTrayMenu(u"查找短语"_s);
+    PhrasePicker *picker = window()->picker();
+    QTRY_VERIFY(picker->isActiveWindow());
+    QTest::keyClicks(QApplication::focusWidget(), u"qsd"_s);
+    QTRY_COMPARE(picker->findChild<QListView *>(u"results"_s)->model()->rowCount(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(fake->requests.last(), u"paste into 4242"_s);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"请稍等"_s);
+
+    QSignalSpy quit(m_program.get(), &LorvoProgram::quitRequested);
+    chooseInTrayMenu(u"退出"_s);
+    QCOMPARE(quit.count(), 1);
+}
+
+void TestProgram::autostartBox()
+{
+    start();
+    QCheckBox *autostart = box(u"AutostartCheckBox"_s);
+    QVERIFY(!autostart->isChecked());
+    click(autostart);
+    QVERIFY(autostart->isChecked());
+    const QByteArray entry = TestFiles::readBytes(autostartPath());
+    const AutostartEntry expected(QCoreApplication::applicationFilePath(), m_home->path() + u"/.config"_s);
+    QVERIFY(expected.isEnabled());
+    QVERIFY2(entry.contains("\nExec="
+                 + AutostartEntry::execLine(QCoreApplication::applicationFilePath()).toUtf8() + "\n"),
+        entry.constData());
+    QVERIFY(entry.contains(" --hidden\n"));
+    validate(autostartPath());
+
+    click(autostart);
+    QVERIFY(!autostart->isChecked());
+    QVERIFY(!QFileInfo::exists(autostartPath()));
+    QCOMPARE(m_catcher->texts(), QStringList());
+}
+
+void TestProgram::autostartShowsWhatIsThere_data()
+{
+    QTest::addColumn<QByteArray>("entry"); // %1: this executable, quoted
+    QTest::addColumn<bool>("checked");
+
+    QTest::newRow("this executable") << QByteArray(
+        "[Desktop Entry]\nType=Application\nName=M\nExec=%1 --hidden\n")
+                                     << true;
+    QTest::newRow("another copy's executable")
+        << QByteArray("[Desktop Entry]\nType=Application\nName=M\nExec=/opt/elsewhere/Lorvo --hidden\n")
+        << false;
+    QTest::newRow("hidden by the user")
+        << QByteArray("[Desktop Entry]\nType=Application\nName=M\nExec=%1 --hidden\nHidden=true\n") << false;
+    QTest::newRow("Exec in another group")
+        << QByteArray("[Desktop Entry]\nType=Application\nName=M\n[Desktop Action x]\nExec=%1\n") << false;
+    QTest::newRow("not a desktop entry") << QByteArray("\x00\xFF binary", 9) << false;
+}
+
+void TestProgram::autostartShowsWhatIsThere()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(bool, checked);
+
+    QVERIFY(QDir().mkpath(QFileInfo(autostartPath()).absolutePath()));
+    const QString exec
+        = AutostartEntry::execLine(QCoreApplication::applicationFilePath()).chopped(9); // " --hidden"
+    TestFiles::writeBytes(autostartPath(), QString::fromUtf8(entry).arg(exec).toUtf8());
+    start();
+    QCOMPARE(box(u"AutostartCheckBox"_s)->isChecked(), checked);
+
+    // Unchecked, a click makes it this executable's entry.
+    if (!checked) {
+        click(box(u"AutostartCheckBox"_s));
+        QVERIFY(box(u"AutostartCheckBox"_s)->isChecked());
+        QVERIFY(
+            TestFiles::readBytes(autostartPath()).contains(QCoreApplication::applicationFilePath().toUtf8()));
+    }
+}
+
+void TestProgram::autostartCannotBeWritten()
+{
+    // Where the autostart folder should be lies a file.
+    QVERIFY(QDir().mkpath(m_home->filePath(u".config"_s)));
+    TestFiles::writeBytes(m_home->filePath(u".config/autostart"_s), "a file");
+    start();
+    click(box(u"AutostartCheckBox"_s));
+    QTRY_COMPARE(m_catcher->texts(),
+        QStringList {u"无法写入开机自动启动项：%1."_s.arg(QDir::toNativeSeparators(autostartPath()))});
+    QVERIFY(!box(u"AutostartCheckBox"_s)->isChecked());
+    QCOMPARE(TestFiles::readBytes(m_home->filePath(u".config/autostart"_s)), QByteArray("a file"));
+}
+
+void TestProgram::execLineReadsBack_data()
+{
+    QTest::addColumn<QString>("executable");
+    QTest::newRow("plain") << u"/usr/bin/Lorvo"_s;
+    QTest::newRow("blank") << u"/home/a b/Mevra/Lorvo"_s;
+    QTest::newRow("quote, dollar, backquote, backslash") << u"/tmp/\"x\" $HOME `y` \\z/Lorvo"_s;
+    QTest::newRow("percent") << u"/tmp/100%/Lorvo"_s;
+    QTest::newRow("Chinese") << u"/home/用户/短语/Lorvo"_s;
+}
+
+void TestProgram::execLineReadsBack()
+{
+    QFETCH(QString, executable);
+
+    // Written and read as the desktop reads it: the entry starts this path and no other.
+    AutostartEntry entry(executable, m_home->path() + u"/.config"_s);
+    entry.enable();
+    QVERIFY(entry.isEnabled());
+    QVERIFY(!AutostartEntry(executable + u"2"_s, m_home->path() + u"/.config"_s).isEnabled());
+    validate(entry.path());
+}
+
+void TestProgram::windowPlace_data()
+{
+    QTest::addColumn<QRect>("saved");
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QRect>("place");
+
+    const QRect left(0, 0, 1280, 800);
+    const QRect right(1280, 0, 1920, 1080);
+    QTest::newRow("on its screen") << QRect(100, 50, 543, 378) << QList {left} << QRect(100, 50, 543, 378);
+    QTest::newRow("on the second screen")
+        << QRect(1500, 200, 600, 400) << QList {left, right} << QRect(1500, 200, 600, 400);
+    QTest::newRow("second screen gone: centred")
+        << QRect(1500, 200, 600, 400) << QList {left} << QRect(340, 200, 600, 400);
+    QTest::newRow("mostly off the right edge, title bar within reach")
+        << QRect(1200, 300, 543, 378) << QList {left} << QRect(1200, 300, 543, 378);
+    QTest::newRow("above the screen: centred")
+        << QRect(100, -500, 543, 378) << QList {left} << QRect(368, 211, 543, 378);
+    QTest::newRow("bigger than the screen: centred and cut")
+        << QRect(-5000, 0, 3000, 2000) << QList {left} << QRect(0, 0, 1280, 800);
+}
+
+void TestProgram::windowPlace()
+{
+    QFETCH(QRect, saved);
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QRect, place);
+
+    QCOMPARE(WindowPlace::onScreen(saved, screens, screens.first()), place);
+}
+
+void TestProgram::movedWindowComesBack()
+{
+    TestFiles::writeBytes(settingsPath(), Head);
+    start();
+    const QRect available = window()->screen()->availableGeometry();
+    // Not moved: nothing written.
+    m_program.reset();
+    QCOMPARE(TestFiles::readBytes(settingsPath()), Head);
+
+    // Moved and resized, as the window manager does it for the user.
+    start();
+    window()->move(available.topLeft() + QPoint(20, 30));
+    window()->resize(600, 420);
+    m_program.reset();
+    const QByteArray moved = Head + "WindowLeft=" + QByteArray::number(available.left() + 20)
+        + "\r\nWindowTop=" + QByteArray::number(available.top() + 30)
+        + "\r\nWindowWidth=600\r\nWindowHeight=420\r\n";
+    QCOMPARE(TestFiles::readBytes(settingsPath()), moved);
+
+    start();
+    QCOMPARE(window()->pos(), available.topLeft() + QPoint(20, 30));
+    QCOMPARE(window()->size(), QSize(600, 420));
+    m_program.reset();
+    QCOMPARE(TestFiles::readBytes(settingsPath()), moved);
+
+    // A place off every screen: centred on the primary screen, and not written back unless moved.
+    const QByteArray far
+        = Head + "WindowLeft=-30000\r\nWindowTop=-30000\r\nWindowWidth=600\r\nWindowHeight=420\r\n";
+    TestFiles::writeBytes(settingsPath(), far);
+    start();
+    QCOMPARE(QRect(window()->pos(), window()->size()).center(), available.center());
+    m_program.reset();
+    QCOMPARE(TestFiles::readBytes(settingsPath()), far);
+}
+
+void TestProgram::globalKeyLeavesTheWindowAlone()
+{
+    auto desktop = std::make_unique<FakeDesktop>();
+    FakeDesktop *fake = desktop.get();
+    start(std::move(desktop));
+    auto *pages = window()->findChild<QTabWidget *>(u"PageControl1"_s);
+    pages->setCurrentIndex(2);
+    auto *edit = window()->findChild<PhraseLineEdit *>(u"Edit1"_s);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, u"half a sentence"_s);
+
+    // The global key from another program: the phrase is copied and pasted there, the draft stays.
+    constexpr WId OtherProgram = 4242;
+    fake->press(OtherProgram);
+    PhrasePicker *picker = window()->picker();
+    QTRY_VERIFY(picker->isActiveWindow());
+    QTest::keyClicks(QApplication::focusWidget(), u"qsd"_s);
+    QTRY_COMPARE(picker->findChild<QListView *>(u"results"_s)->model()->rowCount(), 1);
+    fake->requests.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(fake->requests, QStringList {u"paste into %1"_s.arg(OtherProgram)});
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"请稍等"_s);
+    QCOMPARE(edit->text(), u"half a sentence"_s);
+    QCOMPARE(pages->currentIndex(), 2);
+    QVERIFY(window()->findChild<PhraseListView *>(u"ListView1"_s)->selectionModel()->selection().isEmpty());
+
+    // Ctrl+F in the window: the phrase is shown in its list and put in the edit box, as ever.
+    window()->activateWindow();
+    QTRY_VERIFY(window()->isActiveWindow());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(picker->isActiveWindow());
+    QTest::keyClicks(QApplication::focusWidget(), u"xxhg"_s);
+    QTRY_COMPARE(picker->findChild<QListView *>(u"results"_s)->model()->rowCount(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(pages->currentIndex(), 4);
+    QCOMPARE(edit->text(), u"谢谢惠顾"_s);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"谢谢惠顾"_s);
+    QCOMPARE(fake->requests.size(), 1);
+}
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    LorvoApplication app(argc, argv);
+    TestProgram test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestProgram.moc"
