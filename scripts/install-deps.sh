@@ -6,7 +6,7 @@
 # fcitx5 input method, so that Chinese can be typed (ibus support is built in). Options can be combined.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev fonts-noto-cjk
+packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools fonts-noto-cjk
           libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev)
 for option in "$@"; do
     case "$option" in

@@ -12,6 +12,7 @@
 #include "PhraseListModel.h"
 #include "PhrasePicker.h"
 #include "Publisher.h"
+#include "UserState.h"
 #include "ui_frmLorvo.h"
 
 #include <QAction>
@@ -126,6 +127,12 @@ TLorvoForm::TLorvoForm(const QString &dataFolder, QWidget *parent)
         captions.append(ui->PageControl1->tabText(n));
     }
     m_picker = std::make_unique<PhrasePicker>(lists, captions);
+    m_state = std::make_unique<UserState>(UserState::pathFor(dataFolder));
+    m_picker->setUserState(m_state.get());
+    for (int n = 1; n <= CategoryCount; ++n) {
+        connect(ListViewOf(n), &QAbstractItemView::clicked, this,
+                [this, n](const QModelIndex &index) { m_picker->countChoice(n, index.row()); });
+    }
     connect(m_picker.get(), &PhrasePicker::chosen, this,
             [this](int n, int row) { reportingErrors([&] { ShowPhrase(n, row); }); });
     BindKeys();

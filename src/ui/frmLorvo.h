@@ -17,6 +17,7 @@ class PhraseListModel;
 class PhraseListView;
 class PhrasePicker;
 class QItemSelection;
+class UserState;
 
 namespace Ui {
 class TLorvoForm;
@@ -115,6 +116,8 @@ private:
     void MoveLineDown(int n);
 
     std::unique_ptr<Ui::TLorvoForm> ui;
+    // The user's own state for this phrase folder (how often each phrase is chosen): outlives the picker.
+    std::unique_ptr<UserState> m_state;
     std::unique_ptr<PhrasePicker> m_picker;
     std::array<std::unique_ptr<CategoryFile>, CategoryCount> m_files;
     FileWatcher *m_watcher;

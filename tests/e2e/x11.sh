@@ -4,6 +4,8 @@ set -euo pipefail
 
 E2E_WORK=$(mktemp -d)
 E2E_PIDS=()
+# The program's state file (how often each phrase is chosen) goes with the test, not to the home folder.
+export XDG_STATE_HOME="$E2E_WORK/state"
 
 e2e_cleanup() {
     local pid
