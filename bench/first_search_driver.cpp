@@ -37,6 +37,12 @@ int main(int argc, char *argv[])
             models[n - 1]->text(0);
     }
     PhraseSearch search(lists);
+    // A history of 5,000 phrases chosen, as search_benchmarks has.
+    for (int phrase = 0; phrase < 5000; ++phrase) {
+        const int n = phrase % PhraseSearch::CategoryCount;
+        if (models[n]->rowCount() > 0)
+            search.usage().record(n + 1, int(quint64(phrase) * 7919 % quint64(models[n]->rowCount())));
+    }
     QElapsedTimer clock;
     clock.start();
     search.setQuery(args.at(2));

@@ -29,7 +29,7 @@ public:
     using Range = std::pair<qsizetype, qsizetype>; // start and length, in UTF-16 code units
 
     /** What a match is worth in a score: terms in one run, the place of a match, its kind. */
-    static constexpr int RunScore = 100;
+    static constexpr int RunScore = 200; // more than any match apart, use included
     static constexpr int PlaceScore = 30; // per step: middle, start, whole phrase
     static constexpr int KindScore = 10;  // per step: initials, syllables, text
     static constexpr int NoMatch = -1;

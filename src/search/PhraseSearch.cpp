@@ -190,9 +190,10 @@ bool PhraseSearch::scan(int n, const QDeadlineTimer &deadline)
         if (!m_seenFirst.isEmpty()
             && std::binary_search(m_seenFirst.cbegin(), m_seenFirst.cend(), placeKey(category, row)))
             return phrase.size();
-        // Only a phrase that could still enter the best is worth hashing to learn its use.
+        // Only a phrase that could still enter the best is worth hashing to learn its use; one that
+        // could at most tie with the worst kept would rank after it, found later in the same order.
         if (!m_usage.isEmpty()
-            && (m_best.size() < size_t(Ranked) || score + PhraseUsage::MaxBoost >= m_best.front().score)) {
+            && (m_best.size() < size_t(Ranked) || score + PhraseUsage::MaxBoost > m_best.front().score)) {
             const quint64 key = PhraseUsage::keyOf(category, phrase);
             if (const int boost = m_usage.boost(key); boost >= 0) {
                 score += boost;
