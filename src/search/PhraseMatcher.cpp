@@ -76,10 +76,7 @@ void advance(QStringView term, char32_t character, quint64 fromWhole, quint64 fr
                 // The whole syllable, or the beginning of the last one.
                 if (same == reading.size() || p + same == length)
                     reachWhole |= bit(p + same);
-                const qsizetype initial
-                    = reading.size() > 1 && reading[1] == 'h' && QByteArrayView("zcs").contains(reading[0])
-                    ? 2
-                    : 1;
+                const qsizetype initial = PinyinTable::initialLength(number);
                 if (same >= initial && initial < reading.size())
                     reachAny |= bit(p + initial);
                 if (reading.size() > 1)
@@ -160,8 +157,15 @@ int PhraseMatcher::pinyinQuality(QStringView term, QStringView folded)
     const quint64 ended = bit(term.size());
     quint64 fromStartWhole = 0, fromStartAny = 0, anywhereWhole = 0, anywhereAny = 0;
     int best = NoMatch;
+    // Whether a way can start at a character: most cannot, and are passed over at a glance.
+    qsizetype firstNext = 0;
+    const char32_t firstUnit = characterAt(term, 0, &firstNext);
+    const quint32 firstBit = firstUnit >= U'a' && firstUnit <= U'z' ? quint32(1) << (firstUnit - U'a') : 0;
     for (qsizetype i = 0, next = 0; i < folded.size(); i = next) {
         const char32_t character = characterAt(folded, i, &next);
+        if (i > 0 && fromStartAny == 0 && anywhereAny == 0 && character != firstUnit
+            && !(PinyinTable::firstLetters(character) & firstBit))
+            continue;
         advance(term, character, i == 0 ? 1 : fromStartWhole, fromStartAny, &fromStartWhole, &fromStartAny);
         advance(term, character, anywhereWhole | 1, anywhereAny, &anywhereWhole, &anywhereAny);
         if (fromStartAny & ended) {

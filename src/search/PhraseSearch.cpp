@@ -83,7 +83,7 @@ void PhraseSearch::start(bool narrowing)
     m_category = 0;
     Q_EMIT restarted();
     scanMostUsed();
-    step(false);
+    step(false, FirstStepTime);
 }
 
 void PhraseSearch::listMostUsed()
@@ -143,10 +143,9 @@ void PhraseSearch::finish()
         step(true);
 }
 
-void PhraseSearch::step(bool toTheEnd)
+void PhraseSearch::step(bool toTheEnd, std::chrono::milliseconds time)
 {
-    const QDeadlineTimer deadline
-        = toTheEnd ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(StepTime);
+    const QDeadlineTimer deadline = toTheEnd ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(time);
     while (m_category < CategoryCount && scan(m_category, deadline))
         ++m_category;
     QList<Ranking> ranked(m_best.cbegin(), m_best.cend());
@@ -176,7 +175,7 @@ bool PhraseSearch::scan(int n, const QDeadlineTimer &deadline)
     // Looking at the clock costs about as much as a short phrase: once in a while is enough.
     const auto timeIsUp = [&](qsizetype bytes) {
         bytesSinceCheck += bytes + 256;
-        if (bytesSinceCheck < 16 * 1024)
+        if (bytesSinceCheck < 4 * 1024)
             return false;
         bytesSinceCheck = 0;
         return deadline.hasExpired();

@@ -37,6 +37,8 @@ public:
     static constexpr int CategoryCount = 7;
     /** The longest a step may run before it lets the event loop go on. */
     static constexpr std::chrono::milliseconds StepTime {8};
+    /** The first step's: its results are ranked and drawn within a frame of the key (16 ms). */
+    static constexpr std::chrono::milliseconds FirstStepTime {5};
     /** How many results are ranked and kept: the best of all found. */
     static constexpr int Ranked = 300;
     /** How many phrases an empty query lists. */
@@ -95,7 +97,7 @@ private:
     };
 
     void start(bool narrowing);
-    void step(bool toTheEnd);
+    void step(bool toTheEnd, std::chrono::milliseconds time = StepTime);
     /** Searches list `n` until its end or the deadline; false when the time ran out first. */
     bool scan(int n, const QDeadlineTimer &deadline);
     /** Looks first at the most used phrases, so that the first step shows them when they match. */

@@ -100,6 +100,7 @@ void PhraseUsage::record(int category, int row)
         return;
     const quint64 key = keyOf(category, list->phraseBytes(row));
     const qint64 now = m_clock();
+    m_orderKnown = false;
     Entry &entry = m_entries[key];
     entry.weight = frecencyOf(entry, now) + 1;
     entry.last = now;
@@ -131,6 +132,8 @@ double PhraseUsage::frecency(int category, int row) const
 
 QList<quint64> PhraseUsage::keysByFrecency() const
 {
+    if (m_orderKnown)
+        return m_order;
     const qint64 now = m_clock();
     struct Ranked {
         double frecency;
@@ -152,6 +155,8 @@ QList<quint64> PhraseUsage::keysByFrecency() const
     keys.reserve(order.size());
     for (const Ranked &ranked : order)
         keys.append(ranked.key);
+    m_order = keys;
+    m_orderKnown = true;
     return keys;
 }
 
@@ -194,8 +199,10 @@ QList<PhraseUsage::Place> PhraseUsage::knownPlaces(int limit) const
 
 void PhraseUsage::seenAt(quint64 key, int row)
 {
-    if (const auto found = m_entries.find(key); found != m_entries.end())
+    if (const auto found = m_entries.find(key); found != m_entries.end() && found->row != row) {
         found->row = row;
+        m_orderKnown = false;
+    }
 }
 
 void PhraseUsage::locate(int category)
@@ -217,6 +224,7 @@ void PhraseUsage::locate(int category)
         }
     }
     bool forgot = false;
+    m_orderKnown = false;
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
         if (*it >= 0) {
             m_entries[it.key()].row = *it;
@@ -236,6 +244,7 @@ void PhraseUsage::forgetLeastUsed()
     // A tenth at once, so that a full history is not sorted again at every choice.
     for (qsizetype i = MaxPhrases * 9 / 10; i < keys.size(); ++i)
         m_entries.remove(keys.at(i));
+    m_orderKnown = false;
 }
 
 QJsonValue PhraseUsage::toJson() const
@@ -251,6 +260,7 @@ QJsonValue PhraseUsage::toJson() const
 void PhraseUsage::fromJson(const QJsonValue &value)
 {
     m_entries.clear();
+    m_orderKnown = false;
     const QJsonObject object = value.toObject();
     if (object.value(u"version"_s).toInt() != FormatVersion)
         return;

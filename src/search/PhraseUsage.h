@@ -86,5 +86,9 @@ private:
 
     std::array<const PhraseListModel *, CategoryCount> m_lists;
     QHash<quint64, Entry> m_entries;
+    // The keys by frecency, kept until the next change: every count halves at the same pace, so
+    // time alone never changes their order.
+    mutable QList<quint64> m_order;
+    mutable bool m_orderKnown = false;
     std::function<qint64()> m_clock;
 };

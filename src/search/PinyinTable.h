@@ -13,9 +13,54 @@
  */
 namespace PinyinTable {
 
+namespace Table {
+// Defined with the generated table; here so that a search's lookups are inlined.
+extern const char32_t End;
+extern const int BlockSize;
+extern const quint16 *const BlockOf;
+extern const quint16 *const Blocks;
+extern const quint16 *const SetStarts;
+extern const quint16 *const SetSyllables;
+extern const quint16 *const SyllableStarts;
+extern const char *const SyllableText;
+extern const quint32 *const FirstLetters;
+extern const quint8 *const InitialLengths;
+} // namespace Table
+
+/** The set of readings of a character: 0 for none. */
+inline quint16 setOf(char32_t character)
+{
+    if (character >= Table::End)
+        return 0;
+    const quint16 block = Table::BlockOf[character / unsigned(Table::BlockSize)];
+    return Table::Blocks[block * Table::BlockSize + character % unsigned(Table::BlockSize)];
+}
+
 /** The syllable numbers of a character's readings, the usual reading first; none for any other character. */
-std::span<const quint16> readings(char32_t character);
+inline std::span<const quint16> readings(char32_t character)
+{
+    const quint16 set = setOf(character);
+    return std::span<const quint16>(Table::SetSyllables + Table::SetStarts[set],
+                                    Table::SetSyllables + Table::SetStarts[set + 1]);
+}
+
+/** The first letters of a character's readings as bits, a = 1, b = 2, …; ü's v and u both. */
+inline quint32 firstLetters(char32_t character)
+{
+    return Table::FirstLetters[setOf(character)];
+}
+
 /** The letters of a syllable number. */
-QByteArrayView syllable(quint16 number);
+inline QByteArrayView syllable(quint16 number)
+{
+    const qsizetype start = Table::SyllableStarts[number];
+    return QByteArrayView(Table::SyllableText + start, Table::SyllableStarts[number + 1] - start);
+}
+
+/** How many letters of a syllable are its initial as typed: 2 for zh, ch, sh, else 1. */
+inline int initialLength(quint16 number)
+{
+    return Table::InitialLengths[number];
+}
 
 } // namespace PinyinTable
