@@ -1,7 +1,8 @@
 // The first search of a run of the program: the seven lists of a folder read into their models, then
-// one query, which builds the pinyin reading table (ICU's Han-Latin transform compiled, each
-// character met transliterated) and the folding table on the way. Prints, in milliseconds: the first
-// step (the first results shown), the whole search, and the number of characters looked up.
+// one query, which builds the folding table on the way and pages in the parts of the compiled
+// reading table the phrases' characters touch. Prints, in milliseconds: the first step (the first
+// results shown, ranked among those found so far), the whole search, then the number of results
+// ranked and found.
 #include "PhraseFile.h"
 #include "PhraseListModel.h"
 #include "PhraseSearch.h"
@@ -36,13 +37,19 @@ int main(int argc, char *argv[])
             models[n - 1]->text(0);
     }
     PhraseSearch search(lists);
+    // A history of 5,000 phrases chosen, as search_benchmarks has.
+    for (int phrase = 0; phrase < 5000; ++phrase) {
+        const int n = phrase % PhraseSearch::CategoryCount;
+        if (models[n]->rowCount() > 0)
+            search.usage().record(n + 1, int(quint64(phrase) * 7919 % quint64(models[n]->rowCount())));
+    }
     QElapsedTimer clock;
     clock.start();
     search.setQuery(args.at(2));
     const double firstStep = double(clock.nsecsElapsed()) / 1e6;
     search.finish();
     const double whole = double(clock.nsecsElapsed()) / 1e6;
-    std::printf("%.1f %.1f %lld %lld\n", firstStep, whole, static_cast<long long>(search.readings().size()),
+    std::printf("%.1f %.1f %lld %lld\n", firstStep, whole, static_cast<long long>(search.rankedCount()),
         static_cast<long long>(search.count()));
     return 0;
 }

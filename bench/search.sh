@@ -11,6 +11,8 @@ mkdir -p "$results"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
+# The program's state file (how often each phrase is chosen) stays with the run, not in the home folder.
+export XDG_STATE_HOME="$work/state"
 
 echo "Search: first searches..." >&2
 first="$results/first_search.tsv"

@@ -1,6 +1,8 @@
-// Searching 7 × 100,000 phrases in the picker as a user types a query letter by letter: for each
-// keystroke, the time until the first results are drawn, the whole search, and the longest step the
-// event loop waited for. Beside them, the memory the results of a one-letter query take.
+// Searching 7 × 100,000 phrases in the picker, with a history of 5,000 phrases chosen, as a user
+// types a query letter by letter: for each keystroke, the time until the first results are drawn,
+// ranked, the whole search, and the longest step the event loop waited for. Beside them, the memory
+// the results of a one-letter query take, the memory of the history, and the list of the most used
+// phrases the empty picker shows.
 #include "LorvoApplication.h"
 #include "PhraseGenerator.h"
 #include "PhraseListModel.h"
@@ -25,6 +27,7 @@ using PhraseGenerator::Encoding;
 namespace {
 
 constexpr int Phrases = 100'000;
+constexpr int UsedPhrases = 5'000;
 
 /** Seven lists of generated phrases and a picker over them, shown offscreen. */
 struct Setting
@@ -41,6 +44,16 @@ struct Setting
         picker->show();
         line = picker->findChild<QLineEdit *>(u"searchLine"_s);
         search = picker->findChild<PhraseSearch *>(u"search"_s);
+        // A history of 5,000 phrases chosen from all seven lists, some many times.
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        quint32 random = 7;
+        for (int i = 0; i < UsedPhrases * 3; ++i) {
+            random = random * 1103515245 + 12345;
+            const int phrase = int((random >> 8) % UsedPhrases);
+            search->usage().record(phrase % 7 + 1, int(quint64(phrase) * 7919 % Phrases));
+        }
+        usageBytes = double(mallinfo2().uordblks - before);
         // The first search of a run builds the reading table: first_search_driver times that one.
         line->setText(u"z"_s);
         runToTheEnd();
@@ -64,6 +77,7 @@ struct Setting
 
     std::array<std::unique_ptr<PhraseListModel>, 7> lists;
     std::unique_ptr<PhrasePicker> picker;
+    double usageBytes = 0;
     QLineEdit *line = nullptr;
     PhraseSearch *search = nullptr;
 };
@@ -124,11 +138,25 @@ void resultsMemory(benchmark::State &state, Encoding encoding, const QString &qu
     state.counters["bytes_per_phrase"] = perPhrase;
     state.counters["bytes_per_result"] = perPhrase * 7.0 * Phrases / std::max(results, 1.0);
     state.counters["results"] = results;
+    state.counters["usage_bytes_per_phrase"] = setting.usageBytes / (7.0 * Phrases);
+    state.counters["used_phrases"] = double(setting.search->usage().size());
+}
+
+// The empty picker: the most used phrases of the history, found where they are in the lists.
+void mostUsed(benchmark::State &state, Encoding encoding)
+{
+    Setting &setting = settingFor(encoding);
+    for (auto _ : state) {
+        setting.search->listMostUsed();
+        setting.picker->repaint();
+    }
+    state.counters["results"] = double(setting.search->rankedCount());
 }
 
 void registerAll()
 {
-    const std::pair<const char *, QString> queries[] {{"latin", u"zhon"_s}, {"chinese", u"您好请"_s}};
+    const std::pair<const char *, QString> queries[] {
+        {"latin", u"zhon"_s}, {"chinese", u"您好请"_s}, {"spaced", u"ni h"_s}, {"mixed", u"您hao"_s}};
     for (const Encoding encoding : {Encoding::Utf8, Encoding::Gb18030}) {
         const std::string encodingName = PhraseGenerator::nameOf(encoding).toStdString();
         for (const auto &[kind, query] : queries) {
@@ -143,6 +171,12 @@ void registerAll()
                     ->Iterations(5);
             }
         }
+        const std::string mostUsedName = "most_used/" + encodingName;
+        benchmark::RegisterBenchmark(mostUsedName.c_str(),
+            [encoding](benchmark::State &state) { mostUsed(state, encoding); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(20);
         for (const QString &letter : {u"n"_s, u"z"_s}) {
             const std::string name = "memory/" + encodingName + '/' + letter.toStdString();
             benchmark::RegisterBenchmark(name.c_str(),

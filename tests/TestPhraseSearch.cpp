@@ -8,6 +8,7 @@
 #include <QStringEncoder>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -15,8 +16,17 @@ using namespace Qt::StringLiterals;
 using Rows = QList<int>;
 using Hits = QList<PhraseSearch::Hit>;
 using Ranges = QList<PhraseMatcher::Range>;
+using Choices = QList<std::pair<int, int>>;
 
 Q_DECLARE_METATYPE(PhraseSearch::Hit)
+
+namespace QTest {
+template<>
+char *toString(const PhraseSearch::Hit &hit)
+{
+    return qstrdup((QByteArray::number(hit.category) + '/' + QByteArray::number(hit.row)).constData());
+}
+} // namespace QTest
 
 /** The search index over the seven lists, without a window: what matches, in which order, and when. */
 class TestPhraseSearch : public QObject
@@ -34,19 +44,28 @@ private Q_SLOTS:
     void narrows_data();
     void narrows();
     void resultsInCategoryThenListOrder();
+    void ranking_data();
+    void ranking();
+    void keepsOnlyTheBest();
+    void emptyQueryListsTheMostUsed();
+    void usageFollowsThePhraseNotTheRow_data();
+    void usageFollowsThePhraseNotTheRow();
     void narrowingFindsWhatAFreshSearchFinds_data();
     void narrowingFindsWhatAFreshSearchFinds();
     void runsInStepsOnTheEventLoop();
     void aChangedListStartsTheSearchAgain_data();
     void aChangedListStartsTheSearchAgain();
-    void emptyQueryFindsNothing();
+    void emptyQueryWithoutUsageFindsNothing();
     void matchedRanges_data();
     void matchedRanges();
 
 private:
     PhraseListModel *list(int n) { return m_lists[n - 1].get(); }
     std::unique_ptr<PhraseSearch> makeSearch();
+    /** Every result, ranked; the search's lists must hold fewer than PhraseSearch::Ranked. */
     static Hits allHits(PhraseSearch &search);
+    /** Every result in category and list order. */
+    static Hits sortedHits(PhraseSearch &search);
 
     std::array<std::unique_ptr<PhraseListModel>, 7> m_lists;
 };
@@ -101,8 +120,17 @@ Hits TestPhraseSearch::allHits(PhraseSearch &search)
 {
     search.finish();
     Hits hits;
-    for (qsizetype i = 0; i < search.count(); ++i)
-        hits.append(search.at(i));
+    for (qsizetype i = 0; i < search.rankedCount(); ++i)
+        hits.append(search.ranked(i));
+    return hits;
+}
+
+Hits TestPhraseSearch::sortedHits(PhraseSearch &search)
+{
+    Hits hits = allHits(search);
+    std::sort(hits.begin(), hits.end(), [](PhraseSearch::Hit a, PhraseSearch::Hit b) {
+        return std::pair(a.category, a.row) < std::pair(b.category, b.row);
+    });
     return hits;
 }
 
@@ -147,6 +175,38 @@ void TestPhraseSearch::matches_data()
     QTest::newRow("pinyin, ü typed as u") << chinese << u"luse"_s << Rows {5};
     QTest::newRow("pinyin and Chinese terms together") << chinese << u"xx 您"_s << Rows {2};
     QTest::newRow("letters with a digit are text only") << chinese << u"nh1"_s << Rows {};
+
+    // Every reading of a character counts, not only its usual one.
+    const QByteArray readings = TestFiles::utf8Lines({u"长城"_s, u"一行人"_s, u"万重山"_s, u"好了"_s,
+        u"银行"_s, u"重要"_s, u"生长"_s, u"乐"_s});
+    QTest::newRow("polyphonic: 长 as chang") << readings << u"changcheng"_s << Rows {0};
+    QTest::newRow("polyphonic: 长 as zhang") << readings << u"shengzhang"_s << Rows {6};
+    QTest::newRow("polyphonic: 长 by either initial") << readings << u"cc"_s << Rows {0};
+    QTest::newRow("polyphonic: 行 as hang") << readings << u"yihang"_s << Rows {1};
+    QTest::newRow("polyphonic: 行 as xing") << readings << u"yixingren"_s << Rows {1};
+    QTest::newRow("polyphonic: 行 as hang, another word") << readings << u"yinhang"_s << Rows {4};
+    QTest::newRow("polyphonic: 重 as chong") << readings << u"wanchong"_s << Rows {2};
+    QTest::newRow("polyphonic: 重 as zhong") << readings << u"zhongyao"_s << Rows {5};
+    QTest::newRow("polyphonic: 了 as le") << readings << u"haole"_s << Rows {3};
+    QTest::newRow("polyphonic: 了 as liao") << readings << u"haoliao"_s << Rows {3};
+    QTest::newRow("polyphonic: 乐 as yue and le") << readings << u"yue"_s << Rows {7};
+
+    // Han characters and letters in one term: the characters as text, the letters as pinyin, in one run.
+    const QByteArray mixedTerms = TestFiles::utf8Lines({u"您好"_s, u"你好"_s, u"中国"_s, u"您们好"_s,
+        u"QQ号码"_s, u"好您"_s});
+    QTest::newRow("mixed: character then pinyin") << mixedTerms << u"您hao"_s << Rows {0};
+    QTest::newRow("mixed: pinyin then character") << mixedTerms << u"ni好"_s << Rows {1};
+    QTest::newRow("mixed: syllable then character") << mixedTerms << u"zhong国"_s << Rows {2};
+    QTest::newRow("mixed: initial then character") << mixedTerms << u"z国"_s << Rows {2};
+    QTest::newRow("mixed: in one run only") << mixedTerms << u"您h"_s << Rows {0};
+    QTest::newRow("mixed: the character must be there") << mixedTerms << u"您guo"_s << Rows {};
+    QTest::newRow("mixed: Latin letters as themselves") << mixedTerms << u"qqhao"_s << Rows {4};
+    QTest::newRow("mixed: full-width typed") << mixedTerms << u"ｚｈｏｎｇ国"_s << Rows {2};
+
+    // Input methods type a blank between syllables: each term on its own, anywhere.
+    const QByteArray spaced = TestFiles::utf8Lines({u"你说得好"_s, u"你好"_s, u"好你"_s, u"你们"_s});
+    QTest::newRow("spaced pinyin: terms apart or together") << spaced << u"ni hao"_s << Rows {0, 1, 2};
+    QTest::newRow("spaced pinyin: initials") << spaced << u"n h"_s << Rows {0, 1, 2};
 
     const QStringList encoded {u"您好"_s, u"谢谢"_s, u"Ｑ币"_s};
     QTest::newRow("GB18030 file, pinyin") << gb18030File(encoded) << u"nh"_s << Rows {0};
@@ -199,32 +259,37 @@ void TestPhraseSearch::matches()
     Hits expected;
     for (int row : rows)
         expected.append({3, row});
-    QCOMPARE(allHits(*search), expected);
+    QCOMPARE(sortedHits(*search), expected);
+    QCOMPARE(search->count(), rows.size());
 }
 
 void TestPhraseSearch::readings_data()
 {
     QTest::addColumn<QString>("character");
-    QTest::addColumn<QByteArray>("reading");
-    QTest::newRow("你") << u"你"_s << QByteArray("ni");
-    QTest::newRow("好") << u"好"_s << QByteArray("hao");
-    QTest::newRow("中") << u"中"_s << QByteArray("zhong");
-    QTest::newRow("绿, ü as v") << u"绿"_s << QByteArray("lv");
-    QTest::newRow("traditional 國") << u"國"_s << QByteArray("guo");
-    QTest::newRow("Latin letter") << u"a"_s << QByteArray();
-    QTest::newRow("punctuation") << u"，"_s << QByteArray();
-    QTest::newRow("kana") << u"の"_s << QByteArray();
+    QTest::addColumn<QByteArrayList>("readings"); // the usual one first
+    QTest::newRow("你") << u"你"_s << QByteArrayList {"ni"};
+    QTest::newRow("好: two tones, one syllable") << u"好"_s << QByteArrayList {"hao"};
+    QTest::newRow("长") << u"长"_s << QByteArrayList {"zhang", "chang"};
+    QTest::newRow("行") << u"行"_s << QByteArrayList {"xing", "hang", "heng"};
+    QTest::newRow("重") << u"重"_s << QByteArrayList {"zhong", "chong", "tong"};
+    QTest::newRow("了") << u"了"_s << QByteArrayList {"le", "liao"};
+    QTest::newRow("绿, ü as v") << u"绿"_s << QByteArrayList {"lv", "lu"};
+    QTest::newRow("traditional 國") << u"國"_s << QByteArrayList {"guo"};
+    QTest::newRow("beyond 16 bits: 𠀀") << u"𠀀"_s << QByteArrayList {"he"};
+    QTest::newRow("Latin letter") << u"a"_s << QByteArrayList {};
+    QTest::newRow("punctuation") << u"，"_s << QByteArrayList {};
+    QTest::newRow("kana") << u"の"_s << QByteArrayList {};
+    QTest::newRow("beyond the table") << QString::fromUcs4(U"\U0010FFFD") << QByteArrayList {};
 }
 
 void TestPhraseSearch::readings()
 {
     QFETCH(QString, character);
-    QFETCH(QByteArray, reading);
-    PinyinTable table;
-    const char32_t code = character.toUcs4().front();
-    QCOMPARE(table.reading(code).toByteArray(), reading);
-    QCOMPARE(table.reading(code).toByteArray(), reading); // remembered
-    QCOMPARE(table.size(), 1);
+    QFETCH(QByteArrayList, readings);
+    QByteArrayList found;
+    for (const quint16 number : PinyinTable::readings(character.toUcs4().front()))
+        found.append(PinyinTable::syllable(number).toByteArray());
+    QCOMPARE(found, readings);
 }
 
 void TestPhraseSearch::terms_data()
@@ -237,6 +302,9 @@ void TestPhraseSearch::terms_data()
         << u"  ni\t好　ｈａｏ "_s << QStringList {u"ni"_s, u"好"_s, u"hao"_s}
         << QList<bool> {true, false, true};
     QTest::newRow("letters and digits") << u"qq1"_s << QStringList {u"qq1"_s} << QList<bool> {false};
+    QTest::newRow("letters and Han characters") << u"您hao"_s << QStringList {u"您hao"_s} << QList<bool> {true};
+    QTest::newRow("Han characters only: text") << u"谢谢"_s << QStringList {u"谢谢"_s} << QList<bool> {false};
+    QTest::newRow("letters and kana: text") << u"aの"_s << QStringList {u"aの"_s} << QList<bool> {false};
     QTest::newRow("only blanks") << u"  　"_s << QStringList() << QList<bool>();
     QTest::newRow("too long for pinyin")
         << QString(64, u'a') << QStringList {QString(64, u'a')} << QList<bool> {false};
@@ -314,11 +382,8 @@ void TestPhraseSearch::narrowingFindsWhatAFreshSearchFinds()
         fresh->setQuery(query);
         const Hits expected = allHits(*fresh);
         QVERIFY(!expected.isEmpty());
-        Hits found;
-        typing->finish();
-        for (qsizetype i = 0; i < typing->count(); ++i)
-            found.append(typing->at(i));
-        QCOMPARE(found, expected);
+        QCOMPARE(allHits(*typing), expected);
+        QCOMPARE(typing->count(), fresh->count());
     }
 }
 
@@ -327,26 +392,23 @@ void TestPhraseSearch::runsInStepsOnTheEventLoop()
     for (int n = 1; n <= 7; ++n)
         list(n)->load(manyPhrases(20000));
     auto search = makeSearch();
-    QSignalSpy found(search.get(), &PhraseSearch::found);
+    QSignalSpy ranked(search.get(), &PhraseSearch::rankingChanged);
     QSignalSpy finished(search.get(), &PhraseSearch::finished);
     search->setQuery(u"n"_s);
-    // 140,000 phrases take more than one step anywhere this runs.
+    // 140,000 phrases take more than one step anywhere this runs; the first step has ranked some.
     QVERIFY(!search->isFinished());
-    QVERIFY(search->count() > 0);
+    QCOMPARE(ranked.size(), 1);
+    QVERIFY(search->rankedCount() > 0);
     QTRY_VERIFY_WITH_TIMEOUT(search->isFinished(), 60000);
     QCOMPARE(finished.size(), 1);
-    QVERIFY(found.size() > 1);
-    qsizetype next = 0;
-    for (const QList<QVariant> &signal : found) {
-        QCOMPARE(signal.at(0).value<qsizetype>(), next);
-        next = signal.at(1).value<qsizetype>() + 1;
-    }
-    QCOMPARE(next, search->count());
+    QCOMPARE(search->rankedCount(), PhraseSearch::Ranked);
+    QVERIFY(search->count() > PhraseSearch::Ranked);
 
     // A new query ends the steps of the last one.
     search->setQuery(u"xyz"_s);
     QTRY_VERIFY_WITH_TIMEOUT(search->isFinished(), 60000);
     QCOMPARE(search->count(), 0);
+    QCOMPARE(search->rankedCount(), 0);
 }
 
 void TestPhraseSearch::aChangedListStartsTheSearchAgain_data()
@@ -388,7 +450,7 @@ void TestPhraseSearch::aChangedListStartsTheSearchAgain()
     QCOMPARE(allHits(*search), hits);
 }
 
-void TestPhraseSearch::emptyQueryFindsNothing()
+void TestPhraseSearch::emptyQueryWithoutUsageFindsNothing()
 {
     list(1)->load(TestFiles::utf8Lines({u"a"_s, QString()}));
     auto search = makeSearch();
@@ -397,6 +459,144 @@ void TestPhraseSearch::emptyQueryFindsNothing()
     search->setQuery(u"  "_s);
     QVERIFY(search->isFinished());
     QCOMPARE(search->count(), 0);
+    QCOMPARE(search->rankedCount(), 0);
+}
+
+void TestPhraseSearch::ranking_data()
+{
+    QTest::addColumn<QStringList>("phrases");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<Choices>("choices"); // row and how many days ago, one a choice
+    QTest::addColumn<Rows>("order");
+
+    QTest::newRow("spaced pinyin: one run first, then its start, then apart")
+        << QStringList {u"你说得好"_s, u"其他"_s, u"你好世界"_s, u"你好"_s} << u"ni hao"_s << Choices {}
+        << Rows {3, 2, 0};
+    QTest::newRow("the whole phrase, then its start, then its middle")
+        << QStringList {u"说你好"_s, u"你好呀"_s, u"你好"_s} << u"nh"_s << Choices {} << Rows {2, 1, 0};
+    QTest::newRow("text before syllables")
+        << QStringList {u"去好地方"_s, u"去hao地方"_s} << u"hao"_s << Choices {} << Rows {1, 0};
+    QTest::newRow("syllables before initials")
+        << QStringList {u"在红旗"_s, u"中国人"_s} << u"zhong"_s << Choices {} << Rows {1, 0};
+    QTest::newRow("Chinese: the whole phrase first")
+        << QStringList {u"谢谢您的耐心"_s, u"非常谢谢"_s, u"谢谢"_s} << u"谢谢"_s << Choices {} << Rows {2, 0, 1};
+    QTest::newRow("equal matches in list order")
+        << QStringList {u"你好呀"_s, u"你好吗"_s, u"你好啊"_s} << u"nh"_s << Choices {} << Rows {0, 1, 2};
+    QTest::newRow("use lifts a phrase among equal matches")
+        << QStringList {u"你好呀"_s, u"你好吗"_s, u"你好啊"_s} << u"nh"_s << Choices {{2, 0}, {1, 0}, {1, 0}}
+        << Rows {1, 2, 0};
+    QTest::newRow("use lifts a phrase past a weaker kind of match")
+        << QStringList {u"中国人"_s, u"在红旗"_s} << u"zhong"_s << Choices {{1, 0}, {1, 0}, {1, 0}} << Rows {1, 0};
+    QTest::newRow("use does not lift terms apart past one run")
+        << QStringList {u"你说得好"_s, u"你好"_s} << u"ni hao"_s << Choices(10, {0, 0}) << Rows {1, 0};
+    QTest::newRow("recent choices count more than old ones")
+        << QStringList {u"你好呀"_s, u"你好吗"_s} << u"nh"_s
+        << Choices {{0, 60}, {0, 60}, {0, 60}, {0, 60}, {1, 0}} << Rows {1, 0};
+    QTest::newRow("the same phrase twice: both lifted")
+        << QStringList {u"你好呀"_s, u"你好吗"_s, u"你好呀"_s} << u"nh"_s << Choices {{2, 0}} << Rows {0, 2, 1};
+}
+
+void TestPhraseSearch::ranking()
+{
+    QFETCH(QStringList, phrases);
+    QFETCH(QString, query);
+    QFETCH(Choices, choices);
+    QFETCH(Rows, order);
+    list(1)->load(TestFiles::utf8Lines(phrases));
+    auto search = makeSearch();
+    constexpr qint64 Day = 24 * 3600;
+    qint64 now = 1'700'000'000;
+    search->usage().setClock([&now] { return now; });
+    for (const auto &[row, daysAgo] : choices) {
+        now = 1'700'000'000 - daysAgo * Day;
+        search->usage().record(1, row);
+    }
+    now = 1'700'000'000;
+    search->setQuery(query);
+    Hits expected;
+    for (int row : order)
+        expected.append({1, row});
+    QCOMPARE(allHits(*search), expected);
+}
+
+void TestPhraseSearch::keepsOnlyTheBest()
+{
+    QStringList phrases;
+    for (int i = 0; i < 1000; ++i)
+        phrases.append(i == 700 ? u"你好"_s : u"我说你好%1"_s.arg(i));
+    list(2)->load(TestFiles::utf8Lines(phrases));
+    list(5)->load(TestFiles::utf8Lines(phrases));
+    auto search = makeSearch();
+    search->usage().record(5, 900);
+    search->setQuery(u"nh"_s);
+    const Hits ranked = allHits(*search);
+    QCOMPARE(search->count(), 2000);
+    QCOMPARE(ranked.size(), PhraseSearch::Ranked);
+    QCOMPARE(ranked.mid(0, 4), (Hits {{2, 700}, {5, 700}, {5, 900}, {2, 0}}));
+    // The rest: the first of category 2 in list order, 700 already among the first.
+    QCOMPARE(ranked.back(), (PhraseSearch::Hit {2, PhraseSearch::Ranked - 4}));
+}
+
+void TestPhraseSearch::emptyQueryListsTheMostUsed()
+{
+    QStringList phrases;
+    for (int i = 0; i < 40; ++i)
+        phrases.append(u"短语%1"_s.arg(i));
+    list(3)->load(TestFiles::utf8Lines(phrases));
+    list(6)->load(TestFiles::utf8Lines(phrases));
+    auto search = makeSearch();
+    QSignalSpy finished(search.get(), &PhraseSearch::finished);
+    // Phrase i of category 3 chosen i times, and one of category 6 most of all.
+    for (int i = 1; i < 40; ++i) {
+        for (int times = 0; times < i; ++times)
+            search->usage().record(3, i);
+    }
+    for (int times = 0; times < 50; ++times)
+        search->usage().record(6, 0);
+    search->listMostUsed();
+    QVERIFY(search->isFinished());
+    QCOMPARE(finished.size(), 1);
+    Hits expected {{6, 0}};
+    for (int i = 39; expected.size() < PhraseSearch::MostUsed; --i)
+        expected.append({3, i});
+    QCOMPARE(allHits(*search), expected);
+}
+
+void TestPhraseSearch::usageFollowsThePhraseNotTheRow_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<Hits>("listed");
+    QTest::newRow("nothing") << QString() << Hits {{4, 1}, {4, 2}};
+    QTest::newRow("moved up: keeps its count") << u"moved"_s << Hits {{4, 0}, {4, 2}};
+    QTest::newRow("a phrase inserted above") << u"inserted"_s << Hits {{4, 2}, {4, 3}};
+    QTest::newRow("edited: loses its count") << u"edited"_s << Hits {{4, 2}};
+    QTest::newRow("deleted: loses its count") << u"deleted"_s << Hits {{4, 1}};
+    QTest::newRow("read again from its file") << u"read again"_s << Hits {{4, 0}};
+}
+
+void TestPhraseSearch::usageFollowsThePhraseNotTheRow()
+{
+    QFETCH(QString, change);
+    QFETCH(Hits, listed);
+    list(4)->load(TestFiles::utf8Lines({u"你好"_s, u"再见"_s, u"您好"_s}));
+    auto search = makeSearch();
+    search->usage().record(4, 1);
+    search->usage().record(4, 1);
+    search->usage().record(4, 2);
+    QCOMPARE(search->usage().size(), 2);
+    if (change == u"moved"_s)
+        list(4)->swapPhrases(0, 1);
+    else if (change == u"inserted"_s)
+        list(4)->insertText(0, u"新的"_s);
+    else if (change == u"edited"_s)
+        list(4)->setData(list(4)->index(1), u"再见了"_s);
+    else if (change == u"deleted"_s)
+        list(4)->removePhrases({2});
+    else if (change == u"read again"_s)
+        list(4)->load(TestFiles::utf8Lines({u"再见"_s, u"你好"_s}));
+    search->listMostUsed();
+    QCOMPARE(allHits(*search), listed);
+    QCOMPARE(search->usage().size(), listed.size());
 }
 
 void TestPhraseSearch::matchedRanges_data()

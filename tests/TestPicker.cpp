@@ -5,11 +5,17 @@
 #include "PhrasePicker.h"
 #include "PickerResultsModel.h"
 #include "TestFiles.h"
+#include "UserState.h"
 #include "frmLorvo.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +54,15 @@ private Q_SLOTS:
     void chineseFromTheInputMethodFinds();
     void aPhraseEditedAfterOpeningShowsInTheNextSearch();
     void openCentredOnAScreen();
+    void choicesAreCountedAndSurviveARestart();
+    void brokenStateFileGivesNoHistoryAndIsReplaced_data();
+    void brokenStateFileGivesNoHistoryAndIsReplaced();
+    void anEditedPhraseLosesItsCount();
+    void altNumberChooses_data();
+    void altNumberChooses();
+    void previewShowsTheWholePhrase();
+    void opensInsideTheScreen_data();
+    void opensInsideTheScreen();
 
 private:
     QString listPath(int n) const
@@ -66,8 +81,15 @@ private:
     void type(const QString &text);
     QStringList shownResults() const;
     static QString clipboardText() { return QGuiApplication::clipboard()->text(); }
+    QString statePath() const { return UserState::pathFor(m_dir->path()); }
+    /** Chooses with the picker the first result for `typed`. */
+    void chooseWithPicker(const QString &typed);
+    void clickRow(int n, int row);
+    /** Every file under the phrase folder with its bytes. */
+    QMap<QString, QByteArray> folderContents() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_stateHome;
     std::unique_ptr<TLorvoForm> m_form;
     std::unique_ptr<MessageBoxCatcher> m_catcher;
 };
@@ -100,6 +122,9 @@ void TestPicker::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    // The user's state, away from the phrase folder, new for every test.
+    m_stateHome = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_STATE_HOME", m_stateHome->path().toUtf8());
     for (int n = 1; n <= 7; ++n)
         TestFiles::writeBytes(listPath(n), TestFiles::utf8Lines(Lists.at(n - 1)));
     m_catcher = std::make_unique<MessageBoxCatcher>();
@@ -184,7 +209,9 @@ void TestPicker::ctrlFOpensAnEmptyPicker()
     }
     openPicker();
     QVERIFY(searchLine()->text().isEmpty());
-    QCOMPARE(results()->model()->rowCount(), 0);
+    // Empty, it lists the most used phrases: the one clicked in its list, if any.
+    const int used = focus == u"list"_s ? 1 : 0;
+    QCOMPARE(results()->model()->rowCount(), used);
     QVERIFY(!picker()->findChild<QLabel *>(u"nothingFound"_s)->isVisible());
     // Above the window, across its top.
     QVERIFY(m_form->frameGeometry().intersects(picker()->frameGeometry()));
@@ -196,7 +223,7 @@ void TestPicker::ctrlFOpensAnEmptyPicker()
     QTRY_VERIFY(m_form->isActiveWindow());
     openPicker();
     QVERIFY(searchLine()->text().isEmpty());
-    QCOMPARE(results()->model()->rowCount(), 0);
+    QCOMPARE(results()->model()->rowCount(), used);
 }
 
 void TestPicker::typeMoveAndChoose_data()
@@ -256,8 +283,9 @@ void TestPicker::resultsShowCategoryAndOrder()
     type(u"你好"_s);
     QTRY_COMPARE(shownResults(), (QStringList {u"问候语: 你好呀"_s, u"绝句: 你好，李白"_s}));
     QTest::keyClick(searchLine(), Qt::Key_Backspace);
+    // Best first: the phrases that start with it, then the one it is in the middle of.
     QTRY_COMPARE(shownResults(),
-        (QStringList {u"问候语: 你好呀"_s, u"爱情宝典: 想你的时候"_s, u"绝句: 你好，李白"_s}));
+        (QStringList {u"问候语: 你好呀"_s, u"绝句: 你好，李白"_s, u"爱情宝典: 想你的时候"_s}));
     QCOMPARE(results()->currentIndex().row(), 0);
 }
 
@@ -440,6 +468,213 @@ void TestPicker::openCentredOnAScreen()
     QCOMPARE(clipboardText(), Sentinel);
     QCOMPARE(edit1()->text(), draft);
     QCOMPARE(page(), pageBefore);
+}
+
+void TestPicker::chooseWithPicker(const QString &typed)
+{
+    openPicker();
+    type(typed);
+    QTRY_VERIFY(results()->model()->rowCount() > 0);
+    QTest::keyClick(searchLine(), Qt::Key_Return);
+    QVERIFY(!picker()->isVisible());
+    QTRY_VERIFY(m_form->isActiveWindow());
+}
+
+void TestPicker::clickRow(int n, int row)
+{
+    m_form->findChild<QTabWidget *>(u"PageControl1"_s)->setCurrentIndex(n);
+    QTest::mouseClick(list(n)->viewport(), Qt::LeftButton, {},
+        list(n)->visualRect(list(n)->model()->index(row, 0)).center());
+}
+
+QMap<QString, QByteArray> TestPicker::folderContents() const
+{
+    QMap<QString, QByteArray> contents;
+    QDirIterator files(m_dir->path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        contents.insert(path, TestFiles::readBytes(path));
+    }
+    return contents;
+}
+
+void TestPicker::choicesAreCountedAndSurviveARestart()
+{
+    makeForm();
+    const QMap<QString, QByteArray> folder = folderContents();
+    // Chosen in the picker three times, one clicked in its list twice, two others once.
+    for (int i = 0; i < 3; ++i)
+        chooseWithPicker(u"qsd"_s);
+    clickRow(3, 0);
+    clickRow(3, 1);
+    clickRow(3, 0);
+    clickRow(2, 1);
+    openPicker();
+    // Equally used ones in category and list order.
+    const QStringList mostUsed {u"常用语: 请稍等"_s, u"提问: Hello World"_s, u"问候语: 你好呀"_s, u"提问: ＱＱ号码是多少"_s};
+    QTRY_COMPARE(shownResults(), mostUsed);
+    // They rank first among equal matches too.
+    type(u"nh"_s);
+    QTRY_COMPARE(shownResults().value(0), u"问候语: 你好呀"_s);
+    QTest::keyClick(searchLine(), Qt::Key_Escape);
+
+    m_form.reset();
+    QVERIFY(QFileInfo::exists(statePath()));
+    QCOMPARE(folderContents(), folder);
+
+    makeForm();
+    openPicker();
+    QTRY_COMPARE(shownResults(), mostUsed);
+    // The global key, then Enter: the usual phrase.
+    QTest::keyClick(searchLine(), Qt::Key_Return);
+    QCOMPARE(clipboardText(), u"请稍等"_s);
+    QCOMPARE(folderContents(), folder);
+}
+
+void TestPicker::brokenStateFileGivesNoHistoryAndIsReplaced_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("not JSON") << QByteArray("\x01\x02garbage");
+    QTest::newRow("cut off") << QByteArray(R"({"usage":{"version":1,"phrases":[[1,"6f2a)");
+    QTest::newRow("usage of another shape") << QByteArray(R"({"usage":[1,2,3]})");
+    QTest::newRow("another version") << QByteArray(R"({"usage":{"version":99,"phrases":[[1,"1",1,1,1]]}})");
+    QTest::newRow("entries of another shape")
+        << QByteArray(R"({"usage":{"version":1,"phrases":[[9,"x",-1],"a",[1,"zz",1,0,0]]}})");
+}
+
+void TestPicker::brokenStateFileGivesNoHistoryAndIsReplaced()
+{
+    QFETCH(QByteArray, bytes);
+    QDir().mkpath(QFileInfo(statePath()).absolutePath());
+    TestFiles::writeBytes(statePath(), bytes);
+    makeForm();
+    openPicker();
+    QCOMPARE(results()->model()->rowCount(), 0);
+    QTest::keyClick(searchLine(), Qt::Key_Escape);
+    QTRY_VERIFY(m_form->isActiveWindow());
+    chooseWithPicker(u"zaoshang"_s);
+    m_form.reset();
+
+    const QJsonDocument written = QJsonDocument::fromJson(TestFiles::readBytes(statePath()));
+    QVERIFY(written.object().value(u"usage"_s).isObject());
+    makeForm();
+    openPicker();
+    QTRY_COMPARE(shownResults(), QStringList {u"问候语: 早上好"_s});
+}
+
+void TestPicker::anEditedPhraseLosesItsCount()
+{
+    makeForm();
+    chooseWithPicker(u"zaoshang"_s);
+    chooseWithPicker(u"qsd"_s);
+    openPicker();
+    QTRY_COMPARE(shownResults(), (QStringList {u"常用语: 请稍等"_s, u"问候语: 早上好"_s}));
+    QTest::keyClick(searchLine(), Qt::Key_Escape);
+    QTRY_VERIFY(m_form->isActiveWindow());
+
+    // 请稍等, selected by the choice, edited in place: F2, new text, Enter.
+    QTRY_COMPARE(QApplication::focusWidget(), list(1));
+    QTest::keyClick(list(1), Qt::Key_F2);
+    auto *editor = list(1)->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QInputMethodEvent committed;
+    committed.setCommitString(u"请稍等一下"_s);
+    QCoreApplication::sendEvent(editor, &committed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(static_cast<PhraseListModel *>(list(1)->model())->text(1), u"请稍等一下"_s);
+
+    openPicker();
+    QTRY_COMPARE(shownResults(), QStringList {u"问候语: 早上好"_s});
+}
+
+void TestPicker::altNumberChooses_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("phrase"); // empty: nothing chosen, the picker stays
+    QTest::newRow("Alt+1") << int(Qt::Key_1) << u"您好，很高兴为您服务"_s;
+    QTest::newRow("Alt+2") << int(Qt::Key_2) << u"你好呀"_s;
+    QTest::newRow("Alt+3") << int(Qt::Key_3) << u"你好，李白"_s;
+    QTest::newRow("Alt+4: no fourth result") << int(Qt::Key_4) << QString();
+}
+
+void TestPicker::altNumberChooses()
+{
+    QFETCH(int, key);
+    QFETCH(QString, phrase);
+    makeForm();
+    QSignalSpy chosen(picker(), &PhrasePicker::chosen);
+    openPicker();
+    type(u"nh"_s);
+    QTRY_COMPARE(results()->model()->rowCount(), 3);
+    QTest::keyClick(searchLine(), Qt::Key(key), Qt::AltModifier);
+    if (phrase.isEmpty()) {
+        QVERIFY(picker()->isVisible());
+        QCOMPARE(chosen.size(), 0);
+        QCOMPARE(searchLine()->text(), u"nh"_s);
+        return;
+    }
+    QVERIFY(!picker()->isVisible());
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(clipboardText(), phrase);
+}
+
+void TestPicker::previewShowsTheWholePhrase()
+{
+    QString longPhrase;
+    for (int i = 0; i < 40; ++i)
+        longPhrase += u"第%1段很长的说明文字，"_s.arg(i);
+    TestFiles::writeBytes(listPath(5), TestFiles::utf8Lines({u"想你的时候"_s, longPhrase}));
+    makeForm();
+    auto *preview = picker()->findChild<QPlainTextEdit *>(u"preview"_s);
+    QVERIFY(preview);
+    openPicker();
+    type(u"smwz"_s);
+    QTRY_COMPARE(preview->toPlainText(), longPhrase);
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QVERIFY(results()->visualRect(results()->currentIndex()).width()
+        < preview->fontMetrics().horizontalAdvance(longPhrase));
+
+    searchLine()->clear();
+    type(u"xn"_s);
+    QTRY_COMPARE(preview->toPlainText(), u"想你的时候"_s);
+    searchLine()->clear();
+    type(u"xyzw"_s);
+    QTRY_COMPARE(preview->toPlainText(), QString());
+}
+
+void TestPicker::opensInsideTheScreen_data()
+{
+    QTest::addColumn<QPoint>("corner"); // -1 or 1 a side: which corner of the screen the window hangs off
+    QTest::newRow("top left") << QPoint(-1, -1);
+    QTest::newRow("top right") << QPoint(1, -1);
+    QTest::newRow("bottom left") << QPoint(-1, 1);
+    QTest::newRow("bottom right") << QPoint(1, 1);
+}
+
+void TestPicker::opensInsideTheScreen()
+{
+    QFETCH(QPoint, corner);
+    makeForm();
+    const QRect available = m_form->screen()->availableGeometry();
+    // The main window in the corner, a third of it beyond the screen's edges.
+    const QSize window = m_form->frameGeometry().size();
+    const int x = corner.x() < 0 ? available.left() - window.width() / 3
+                                 : available.right() - window.width() * 2 / 3;
+    const int y = corner.y() < 0 ? available.top() - window.height() / 3
+                                 : available.bottom() - window.height() * 2 / 3;
+    m_form->move(x, y);
+    QTRY_COMPARE(m_form->frameGeometry().topLeft(), QPoint(x, y));
+    openPicker();
+    QVERIFY2(available.contains(picker()->frameGeometry()),
+        qPrintable(u"%1 on %2"_s.arg(QDebug::toString(picker()->frameGeometry()), QDebug::toString(available))));
+    // Opened again where it fits, it takes its own size again.
+    QTest::keyClick(searchLine(), Qt::Key_Escape);
+    QTRY_VERIFY(m_form->isActiveWindow());
+    picker()->openCentredOn(m_form->screen());
+    QTRY_COMPARE(QApplication::activeWindow(), picker());
+    QVERIFY(available.contains(picker()->frameGeometry()));
 }
 
 int main(int argc, char *argv[])

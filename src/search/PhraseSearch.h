@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PhraseMatcher.h"
-#include "PinyinTable.h"
+#include "PhraseUsage.h"
 #include "SearchQuery.h"
 
 #include <QDeadlineTimer>
@@ -11,16 +11,23 @@
 
 #include <array>
 #include <chrono>
+#include <vector>
 
 class PhraseListModel;
 
 /**
  * A search across the seven category lists as they are at the time of the search: the lists stay
- * the one copy of the phrases, and all the search keeps of its own is the rows it found.
+ * the one copy of the phrases, and all the search keeps of its own is the rows it found and the
+ * best few hundred of them, ranked.
+ *
+ * Results are ranked best first: by how well they match (see PhraseMatcher), raised by how much
+ * the user chose them (see PhraseUsage), then in category and list order. Before anything is typed
+ * the most used phrases can be listed instead.
  *
  * A search runs in short steps on the event loop, so that typing never waits for it: the first step
- * runs at once, the rest follow one by one and a new query ends them. A query that narrows the last
- * one (a letter typed at the end, a term added) looks only among the last one's results.
+ * runs at once and looks at the most used phrases first, the rest follow one by one and a new query
+ * ends them. A query that narrows the last one (a letter typed at the end, a term added) looks only
+ * among the last one's results.
  */
 class PhraseSearch : public QObject
 {
@@ -30,24 +37,32 @@ public:
     static constexpr int CategoryCount = 7;
     /** The longest a step may run before it lets the event loop go on. */
     static constexpr std::chrono::milliseconds StepTime {8};
+    /** The first step's: its results are ranked and drawn within a frame of the key (16 ms). */
+    static constexpr std::chrono::milliseconds FirstStepTime {5};
+    /** How many results are ranked and kept: the best of all found. */
+    static constexpr int Ranked = 300;
+    /** How many phrases an empty query lists. */
+    static constexpr int MostUsed = 20;
 
-    struct Hit
-    {
-        int category; // 1 to 7
-        int row;
-        friend bool operator==(Hit, Hit) = default;
-    };
+    using Hit = PhraseUsage::Place;
 
     explicit PhraseSearch(
         const std::array<const PhraseListModel *, CategoryCount> &lists, QObject *parent = nullptr);
 
     /** Starts a search for what the user typed; an empty query finds nothing. */
     void setQuery(const QString &typed);
+    /**
+     * Lists the most used phrases, best first, as the results of the empty query; they follow the
+     * lists' changes until the next query.
+     */
+    void listMostUsed();
     const SearchQuery &query() const { return m_query; }
 
-    /** The results found so far, in category order and then list order. */
+    /** How many phrases match, of those searched so far. */
     qsizetype count() const;
-    Hit at(qsizetype index) const;
+    /** The best results found so far, best first: at most Ranked. */
+    qsizetype rankedCount() const { return m_ranked.size(); }
+    Hit ranked(qsizetype index) const { return m_ranked.at(index).hit; }
     bool isFinished() const { return m_category == CategoryCount; }
     /** Runs the rest of the search at once. */
     void finish();
@@ -55,13 +70,13 @@ public:
     /** Where the query matches in a phrase's text, for showing it. */
     QList<PhraseMatcher::Range> matchedRanges(QStringView text);
 
-    const PinyinTable &readings() const { return m_readings; }
+    PhraseUsage &usage() { return m_usage; }
 
 Q_SIGNALS:
     /** The results were emptied: a new query, or a list changed under the last one. */
     void restarted();
-    /** Results `first` to `last` were added at the end. */
-    void found(qsizetype first, qsizetype last);
+    /** The ranked results changed. */
+    void rankingChanged();
     void finished();
 
 private:
@@ -73,18 +88,34 @@ private:
         int fullFrom = 0;
         QList<int> hits;
     };
+    struct Ranking
+    {
+        int score;
+        Hit hit;
+        /** True when this result ranks before `other`. */
+        bool before(const Ranking &other) const;
+    };
 
     void start(bool narrowing);
-    void step(bool toTheEnd);
+    void step(bool toTheEnd, std::chrono::milliseconds time = StepTime);
     /** Searches list `n` until its end or the deadline; false when the time ran out first. */
     bool scan(int n, const QDeadlineTimer &deadline);
+    /** Looks first at the most used phrases, so that the first step shows them when they match. */
+    void scanMostUsed();
+    void offer(int score, Hit hit);
     void listsChanged();
 
     std::array<const PhraseListModel *, CategoryCount> m_lists;
     std::array<Scan, CategoryCount> m_scans;
     int m_category = CategoryCount; // the list being searched, from 0; CategoryCount when done
+    bool m_listingMostUsed = false;
     SearchQuery m_query;
-    PinyinTable m_readings;
     PhraseMatcher m_matcher;
+    PhraseUsage m_usage;
+    // The best results so far, the worst of them first (a heap), and the same sorted best first.
+    std::vector<Ranking> m_best;
+    QList<Ranking> m_ranked;
+    // Rows the first step looked at already, each as category × 2^32 + row.
+    QList<quint64> m_seenFirst;
     QTimer m_nextStep;
 };

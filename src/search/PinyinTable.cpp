@@ -1,85 +1,70 @@
 #include "PinyinTable.h"
 
-#include <QChar>
-#include <QtGlobal>
+#include "PinyinReadings.inc"
 
-#include <unicode/translit.h>
-#include <unicode/unistr.h>
+#include <array>
+#include <iterator>
 
-struct PinyinTable::Transliterator
+namespace {
+
+constexpr qsizetype SetCount = std::size(PinyinReadings::SetStarts) - 1;
+constexpr qsizetype SyllableCount = std::size(PinyinReadings::SyllableStarts) - 1;
+
+constexpr quint32 letterBit(char letter)
 {
-    std::unique_ptr<icu::Transliterator> hanToLatin;
-};
-
-PinyinTable::PinyinTable()
-    : m_syllables {QByteArray()}
-{
+    return quint32(1) << (letter - 'a');
 }
 
-PinyinTable::~PinyinTable() = default;
-
-quint16 PinyinTable::lookUp(char32_t character)
+constexpr QByteArrayView syllableOf(qsizetype n)
 {
-    if (character >= 0x10000) {
-        if (const auto found = m_beyondBmp.constFind(character); found != m_beyondBmp.cend())
-            return *found;
-    }
-    quint16 number = NoReading;
-    if (QChar::script(character) == QChar::Script_Han) {
-        const QByteArray syllable = transliterate(character);
-        if (!syllable.isEmpty()) {
-            auto known = m_syllableNumbers.find(syllable);
-            if (known == m_syllableNumbers.end()) {
-                // Some four hundred syllables in all: far fewer than the numbers there are.
-                if (m_syllables.size() >= Unknown)
-                    return NoReading;
-                known = m_syllableNumbers.insert(syllable, quint16(m_syllables.size()));
-                m_syllables.append(syllable);
-            }
-            number = *known;
+    return QByteArrayView(PinyinReadings::SyllableText + PinyinReadings::SyllableStarts[n],
+                          PinyinReadings::SyllableStarts[n + 1] - PinyinReadings::SyllableStarts[n]);
+}
+
+// The first letters each set of readings can be typed with (about 20 KiB): a search tells at a
+// glance the characters a term cannot start at. Worked out by the compiler from the table.
+constexpr std::array<quint32, SetCount> firstLetterSets()
+{
+    std::array<quint32, SetCount> result {};
+    for (qsizetype set = 0; set < SetCount; ++set) {
+        for (int i = PinyinReadings::SetStarts[set]; i < PinyinReadings::SetStarts[set + 1]; ++i) {
+            const char first = syllableOf(PinyinReadings::SetSyllables[i]).front();
+            result[set] |= letterBit(first);
+            if (first == 'v') // ü, typed as v or u
+                result[set] |= letterBit('u');
         }
     }
-    ++m_lookedUp;
-    if (character < 0x10000) {
-        if (m_bmp.empty())
-            m_bmp.assign(0x10000, Unknown);
-        m_bmp[character] = number;
-    } else {
-        m_beyondBmp.insert(character, number);
-    }
-    return number;
+    return result;
 }
 
-QByteArray PinyinTable::transliterate(char32_t character)
+constexpr std::array<quint8, SyllableCount> initialLengths()
 {
-    if (!m_transliterator) {
-        // Compiling ICU's Han-Latin rules is the one slow step (about a tenth of a second); done once,
-        // on the first search that needs a reading.
-        UErrorCode status = U_ZERO_ERROR;
-        m_transliterator = std::make_unique<Transliterator>();
-        m_transliterator->hanToLatin.reset(
-            icu::Transliterator::createInstance("Han-Latin; NFD", UTRANS_FORWARD, status));
-        if (U_FAILURE(status))
-            m_transliterator->hanToLatin.reset();
-        // Text search still works without ICU's data; only pinyin finds nothing.
-        if (!m_transliterator->hanToLatin)
-            qWarning("No pinyin readings: ICU's Han-Latin transform is missing (%s)", u_errorName(status));
+    std::array<quint8, SyllableCount> result {};
+    for (qsizetype n = 1; n < SyllableCount; ++n) {
+        const QByteArrayView letters = syllableOf(n);
+        const bool twoLetters = letters.size() > 1 && letters[1] == 'h'
+            && (letters[0] == 'z' || letters[0] == 'c' || letters[0] == 's');
+        result[n] = twoLetters ? 2 : 1;
     }
-    if (!m_transliterator->hanToLatin)
-        return {};
-    icu::UnicodeString text {UChar32(character)};
-    m_transliterator->hanToLatin->transliterate(text);
-
-    // Decomposed, the tones are marks after their vowels and ü is u and a diaeresis.
-    QByteArray syllable;
-    for (int i = 0; i < text.length(); ++i) {
-        const char16_t unit = text.charAt(i);
-        if (unit >= u'a' && unit <= u'z')
-            syllable.append(char(unit));
-        else if (unit >= u'A' && unit <= u'Z')
-            syllable.append(char(unit - u'A' + u'a'));
-        else if (unit == 0x0308 && syllable.endsWith('u'))
-            syllable.back() = 'v';
-    }
-    return syllable;
+    return result;
 }
+
+constexpr std::array<quint32, SetCount> FirstLetterSets = firstLetterSets();
+constexpr std::array<quint8, SyllableCount> InitialLengthTable = initialLengths();
+
+} // namespace
+
+namespace PinyinTable::Table {
+
+const char32_t End = PinyinReadings::End;
+const int BlockSize = PinyinReadings::BlockSize;
+const quint16 *const BlockOf = PinyinReadings::BlockOf;
+const quint16 *const Blocks = PinyinReadings::Blocks;
+const quint16 *const SetStarts = PinyinReadings::SetStarts;
+const quint16 *const SetSyllables = PinyinReadings::SetSyllables;
+const quint16 *const SyllableStarts = PinyinReadings::SyllableStarts;
+const char *const SyllableText = PinyinReadings::SyllableText;
+const quint32 *const FirstLetters = FirstLetterSets.data();
+const quint8 *const InitialLengths = InitialLengthTable.data();
+
+} // namespace PinyinTable::Table

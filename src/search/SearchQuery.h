@@ -6,7 +6,9 @@
 
 /**
  * What the user typed in the picker, as the terms a phrase must all match. Terms are separated by
- * blanks and kept folded (see TextFold). A term of Latin letters only can match as pinyin too.
+ * blanks and kept folded (see TextFold). A term of Latin letters and Han characters can match as
+ * pinyin too: its letters spell the readings of Han characters, its Han characters stand for
+ * themselves (`您hao`, `ni好`).
  */
 class SearchQuery
 {
@@ -26,6 +28,12 @@ public:
 
     bool isEmpty() const { return m_terms.isEmpty(); }
     const QList<Term> &terms() const { return m_terms; }
+    /**
+     * The terms written together, for a query of several: input methods type a blank between
+     * syllables (`ni hao`), and a phrase in which the terms follow one another ranks first.
+     * Empty for a query of one term.
+     */
+    const Term &joined() const { return m_joined; }
 
     /**
      * True when every phrase this query matches is matched by `wider` as well, so that this query's
@@ -34,6 +42,9 @@ public:
      */
     bool narrows(const SearchQuery &wider) const;
 
+    static Term makeTerm(QStringView folded);
+
 private:
     QList<Term> m_terms;
+    Term m_joined;
 };

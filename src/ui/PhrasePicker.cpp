@@ -2,17 +2,30 @@
 
 #include "PickerResultDelegate.h"
 #include "PickerSearchLine.h"
+#include "UserState.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString UsageSection = u"usage"_s;
+
+// Before the picker was first shown the window manager's frame may not be known: about a title bar.
+constexpr QMargins GuessedFrame {4, 30, 4, 4};
+
+} // namespace
 
 PhrasePicker::PhrasePicker(
     const std::array<const PhraseListModel *, 7> &lists, const QStringList &captions, QWidget *parent)
@@ -22,13 +35,14 @@ PhrasePicker::PhrasePicker(
     , m_line(new PickerSearchLine(this))
     , m_list(new QListView(this))
     , m_nothingFound(new QLabel(u"没有找到"_s, this))
+    , m_preview(new QPlainTextEdit(this))
 {
     setWindowTitle(u"查找短语"_s);
     m_search->setObjectName(u"search"_s);
-    resize(560, 360);
+    resize(560, 440);
 
     m_line->setObjectName(u"searchLine"_s);
-    m_line->setPlaceholderText(u"输入文字或拼音，如 nh 或 nihao"_s);
+    m_line->setPlaceholderText(u"输入文字或拼音，如 nh 或 nihao；Alt+数字 直接选择"_s);
     m_line->setClearButtonEnabled(true);
 
     m_list->setObjectName(u"results"_s);
@@ -37,9 +51,6 @@ PhrasePicker::PhrasePicker(
     // The focus stays in the search line: the results move with the keys it passes on.
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setUniformItemSizes(true);
-    // Hundreds of thousands of results are laid out a batch at a time, between keystrokes.
-    m_list->setLayoutMode(QListView::Batched);
-    m_list->setBatchSize(10000);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
@@ -47,14 +58,32 @@ PhrasePicker::PhrasePicker(
     m_nothingFound->setAlignment(Qt::AlignCenter);
     m_nothingFound->hide();
 
+    // The selected phrase in full, wrapped: one longer than a row can be read before it is sent.
+    m_preview->setObjectName(u"preview"_s);
+    m_preview->setReadOnly(true);
+    m_preview->setFocusPolicy(Qt::NoFocus);
+    m_preview->setFrameShape(QFrame::NoFrame);
+    m_preview->setBackgroundRole(QPalette::Window);
+    m_preview->setFixedHeight(m_preview->fontMetrics().lineSpacing() * 4 + 8);
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_line);
     layout->addWidget(m_list, 1);
     layout->addWidget(m_nothingFound, 1);
+    layout->addWidget(m_preview);
+
+    m_storeUsage.setSingleShot(true);
+    connect(&m_storeUsage, &QTimer::timeout, this, &PhrasePicker::storeUsage);
+    connect(&m_search->usage(), &PhraseUsage::changed, this, [this] {
+        if (m_state && !m_storeUsage.isActive())
+            m_storeUsage.start(0);
+    });
 
     connect(m_line, &QLineEdit::textChanged, m_search, &PhraseSearch::setQuery);
     connect(m_line, &PickerSearchLine::chooseRequested, this,
         [this](Qt::KeyboardModifiers modifiers) { choose(m_list->currentIndex(), modifiers); });
+    connect(m_line, &PickerSearchLine::numberChosen, this,
+        [this](int row) { choose(m_results.index(row), Qt::NoModifier); });
     connect(m_line, &PickerSearchLine::dismissRequested, this, [this] {
         if (closeQuietly()) {
             giveBackFocus();
@@ -65,12 +94,41 @@ PhrasePicker::PhrasePicker(
         [this](QKeyEvent *event) { QCoreApplication::sendEvent(m_list, event); });
     connect(m_list, &QAbstractItemView::clicked, this,
         [this](const QModelIndex &index) { choose(index, QGuiApplication::keyboardModifiers()); });
-    connect(m_search, &PhraseSearch::restarted, this, &PhrasePicker::showResults);
-    connect(m_search, &PhraseSearch::found, this, &PhrasePicker::showResults);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex &index) {
+            if (index.isValid())
+                m_current = m_results.hit(index);
+            showPreview();
+        });
+    connect(&m_results, &QAbstractItemModel::modelReset, this, &PhrasePicker::showResults);
+    connect(m_search, &PhraseSearch::restarted, this, [this] { m_current = {0, -1}; });
     connect(m_search, &PhraseSearch::finished, this, &PhrasePicker::showResults);
 }
 
-PhrasePicker::~PhrasePicker() = default;
+PhrasePicker::~PhrasePicker()
+{
+    if (m_storeUsage.isActive())
+        storeUsage();
+}
+
+void PhrasePicker::storeUsage()
+{
+    m_storeUsage.stop();
+    if (m_state)
+        m_state->setValue(UsageSection, m_search->usage().toJson());
+}
+
+void PhrasePicker::setUserState(UserState *state)
+{
+    m_state = state;
+    if (m_state)
+        m_search->usage().fromJson(m_state->value(UsageSection));
+}
+
+void PhrasePicker::countChoice(int category, int row)
+{
+    m_search->usage().record(category, row);
+}
 
 void PhrasePicker::openOver(QWidget *window)
 {
@@ -89,13 +147,33 @@ void PhrasePicker::openCentredOn(QScreen *screen)
     open(place, true, nullptr);
 }
 
-void PhrasePicker::open(const QRect &place, bool aboveEveryWindow, QWindow *transientParent)
+void PhrasePicker::open(const QRect &wanted, bool aboveEveryWindow, QWindow *transientParent)
 {
     closeQuietly();
     m_over = nullptr;
+    // Inside the available area of the screen it opens on, frame and all, whatever the window
+    // it opens over: shrunk to that area where it is smaller than the picker.
+    QScreen *screen = QGuiApplication::screenAt(wanted.center());
+    if (!screen && transientParent)
+        screen = transientParent->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    winId();
+    QMargins frame = windowHandle()->frameMargins();
+    if (frame.isNull() && QGuiApplication::platformName() != u"offscreen"_s)
+        frame = GuessedFrame;
+    const QRect available = screen->availableGeometry().marginsRemoved(frame);
+    QRect place = wanted;
+    place.setSize(place.size().boundedTo(available.size()));
+    place.moveLeft(std::clamp(place.left(), available.left(), available.right() - place.width() + 1));
+    place.moveTop(std::clamp(place.top(), available.top(), available.bottom() - place.height() + 1));
+    if (place.size() != size())
+        resize(place.size());
+
     // Above a window that stays on top the picker must stay on top as well, or open behind it.
     setWindowFlag(Qt::WindowStaysOnTopHint, aboveEveryWindow);
-    move(place.topLeft());
+    // move() places the frame's corner, the window's own corner is `place`'s.
+    move(place.topLeft() - QPoint(frame.left(), frame.top()));
     winId();
     windowHandle()->setTransientParent(transientParent);
     m_line->clear();
@@ -104,6 +182,8 @@ void PhrasePicker::open(const QRect &place, bool aboveEveryWindow, QWindow *tran
     raise();
     activateWindow();
     m_line->setFocus(Qt::ActiveWindowFocusReason);
+    // Empty, it lists the most used phrases as they are now.
+    m_search->listMostUsed();
 }
 
 void PhrasePicker::choose(const QModelIndex &index, Qt::KeyboardModifiers modifiers)
@@ -113,6 +193,7 @@ void PhrasePicker::choose(const QModelIndex &index, Qt::KeyboardModifiers modifi
     const PhraseSearch::Hit hit = m_results.hit(index);
     closeQuietly();
     giveBackFocus();
+    countChoice(hit.category, hit.row);
     Q_EMIT chosen(hit.category, hit.row, modifiers);
 }
 
@@ -143,8 +224,19 @@ void PhrasePicker::showResults()
     const bool nothing = m_search->isFinished() && m_search->count() == 0 && !m_search->query().isEmpty();
     m_nothingFound->setVisible(nothing);
     m_list->setVisible(!nothing);
-    if (!m_list->currentIndex().isValid() && m_results.rowCount() > 0)
-        m_list->setCurrentIndex(m_results.index(0));
+    if (m_results.rowCount() > 0) {
+        // The result the user moved to stays selected while better ones come in above it.
+        const int row = std::max(0, m_results.rowOf(m_current));
+        m_list->setCurrentIndex(m_results.index(row));
+    }
+    showPreview();
+}
+
+void PhrasePicker::showPreview()
+{
+    const QModelIndex current = m_list->currentIndex();
+    m_preview->setPlainText(
+        current.isValid() ? current.data(PickerResultsModel::PreviewRole).toString() : QString());
 }
 
 void PhrasePicker::changeEvent(QEvent *event)

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -13,12 +14,15 @@ class PhraseListModel;
 class PickerSearchLine;
 class QLabel;
 class QListView;
+class QPlainTextEdit;
 class QScreen;
+class UserState;
 
 /**
  * A small window that finds a phrase in all seven categories as the user types, by text or by
- * pinyin, and hands the chosen one to whoever opened it. It closes itself when a phrase is chosen,
- * on Escape, and when it loses the focus.
+ * pinyin, best first, and hands the chosen one to whoever opened it; the selected one is shown in
+ * full under the results. Empty, it lists the most used phrases. It closes itself when a phrase is
+ * chosen, on Escape, and when it loses the focus. It always opens inside the screen.
  */
 class PhrasePicker : public QWidget
 {
@@ -36,6 +40,14 @@ public:
     void openCentredOn(QScreen *screen);
     /** The window it was last opened over with openOver(); none when it was opened centred on a screen. */
     QWidget *openedOver() const { return m_over; }
+
+    /**
+     * Keeps how often each phrase is chosen in `state` (its section "usage"), for the ranking and
+     * the list of the most used phrases; without one, the choices of this run only are counted.
+     */
+    void setUserState(UserState *state);
+    /** Counts a choice made elsewhere (a click in a list) as one made in the picker. */
+    void countChoice(int category, int row);
 
 Q_SIGNALS:
     /**
@@ -62,12 +74,20 @@ private:
     /** After Enter or Escape, not after the focus went elsewhere: the user chose where it went then. */
     void giveBackFocus();
     void showResults();
+    void showPreview();
+    void storeUsage();
 
     PhraseSearch *m_search;
     PickerResultsModel m_results;
     PickerSearchLine *m_line;
     QListView *m_list;
     QLabel *m_nothingFound;
+    QPlainTextEdit *m_preview;
+    UserState *m_state = nullptr;
+    // The usage is written to the state after the choice is done with, not on its way.
+    QTimer m_storeUsage;
+    // The result the user last had selected, kept selected while the ranking changes under it.
+    PhraseSearch::Hit m_current {0, -1};
     bool m_open = false;
     QPointer<QWidget> m_over;
 };

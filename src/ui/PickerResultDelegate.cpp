@@ -54,8 +54,15 @@ void PickerResultDelegate::paint(
     painter->setPen(selected ? textColor : option.palette.color(group, QPalette::PlaceholderText));
     painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, caption);
 
+    // The first nine rows are numbered for Alt+1 … Alt+9; the others keep the same indent.
+    const int numberWidth = QFontMetrics(captionFont).horizontalAdvance(u'9') + Margin;
+    if (index.row() < 9) {
+        painter->drawText(QRect(area.left(), area.top(), numberWidth, area.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, QString::number(index.row() + 1));
+    }
+
     // The part of the phrase that fits, cut with an ellipsis; the matches in it drawn in bold.
-    const QRect textArea = area.adjusted(0, 0, -(captionWidth + 2 * Margin), 0);
+    const QRect textArea = area.adjusted(numberWidth, 0, -(captionWidth + 2 * Margin), 0);
     const QString text = index.data(Qt::DisplayRole).toString();
     const QString shown = option.fontMetrics.elidedText(text, Qt::ElideRight, textArea.width());
     const qsizetype kept = shown == text ? text.size() : std::max<qsizetype>(0, shown.size() - 1);

@@ -4,7 +4,10 @@
 
 class PhraseSearch;
 
-/** Draws a result: the phrase on one line, what matched in bold, and its category's caption at the right. */
+/**
+ * Draws a result: its number for Alt+1 … Alt+9 (the first nine), the phrase on one line, what
+ * matched in bold, and its category's caption at the right.
+ */
 class PickerResultDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -11,41 +11,58 @@ PickerResultsModel::PickerResultsModel(PhraseSearch *search,
 {
     m_showLater.setSingleShot(true);
     m_showLater.setInterval(ShowInterval);
-    connect(&m_showLater, &QTimer::timeout, this, &PickerResultsModel::showFound);
+    connect(&m_showLater, &QTimer::timeout, this, &PickerResultsModel::showRanking);
     connect(search, &PhraseSearch::restarted, this, [this] {
         m_showLater.stop();
+        m_shownSinceRestart = false;
         beginResetModel();
-        m_shown = 0;
+        m_rows.clear();
         endResetModel();
     });
-    connect(search, &PhraseSearch::found, this, [this] {
-        if (m_shown == 0)
-            showFound();
+    connect(search, &PhraseSearch::rankingChanged, this, [this] {
+        if (!m_shownSinceRestart || m_search->isFinished())
+            showRanking();
         else if (!m_showLater.isActive())
             m_showLater.start();
     });
-    connect(search, &PhraseSearch::finished, this, &PickerResultsModel::showFound);
+    connect(search, &PhraseSearch::finished, this, &PickerResultsModel::showRanking);
 }
 
-void PickerResultsModel::showFound()
+void PickerResultsModel::showRanking()
 {
     m_showLater.stop();
-    const int found = int(m_search->count());
-    if (found <= m_shown)
+    m_shownSinceRestart = true;
+    QList<PhraseSearch::Hit> rows;
+    rows.reserve(m_search->rankedCount());
+    for (qsizetype i = 0; i < m_search->rankedCount(); ++i)
+        rows.append(m_search->ranked(i));
+    if (rows == m_rows)
         return;
-    beginInsertRows({}, m_shown, found - 1);
-    m_shown = found;
-    endInsertRows();
-}
-
-PhraseSearch::Hit PickerResultsModel::hit(const QModelIndex &index) const
-{
-    return m_search->at(index.row());
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
 }
 
 int PickerResultsModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_shown;
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QString PickerResultsModel::text(PhraseSearch::Hit hit, qsizetype length) const
+{
+    const PhraseListModel *list = m_lists[hit.category - 1];
+    if (hit.row >= list->rowCount())
+        return {};
+    const QByteArray &bytes = list->phraseBytes(hit.row);
+    // Only the beginning of a long phrase is decoded; a character cut in two at its end is held
+    // back by the decoder, not shown as a wrong one.
+    QStringDecoder decoder = list->codec().decoder();
+    QString text = decoder.decode(QByteArrayView(bytes).first(std::min(bytes.size(), length * 4)));
+    if (text.size() > length || bytes.size() > length * 4) {
+        text.truncate(length);
+        text += QChar(0x2026);
+    }
+    return text;
 }
 
 QVariant PickerResultsModel::data(const QModelIndex &index, int role) const
@@ -55,17 +72,13 @@ QVariant PickerResultsModel::data(const QModelIndex &index, int role) const
     const PhraseSearch::Hit found = hit(index);
     if (role == CaptionRole)
         return m_captions.value(found.category - 1);
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        const PhraseListModel *list = m_lists[found.category - 1];
-        if (found.row >= list->rowCount())
-            return {};
-        const QByteArray &bytes = list->phraseBytes(found.row);
-        // Only the beginning of a long phrase is decoded; a character cut in two at its end is
-        // held back by the decoder, not shown as a wrong one.
-        QStringDecoder decoder = list->codec().decoder();
-        QString text = decoder.decode(QByteArrayView(bytes).first(std::min(bytes.size(), ShownLength * 4)));
-        text.truncate(ShownLength);
-        return text;
+    if (role == Qt::DisplayRole) {
+        QString shown = text(found, ShownLength);
+        if (shown.size() > ShownLength)
+            shown.chop(1);
+        return shown;
     }
+    if (role == PreviewRole)
+        return text(found, PreviewLength);
     return {};
 }

@@ -29,10 +29,15 @@ void PickerSearchLine::keyPressEvent(QKeyEvent *event)
         QLineEdit::keyPressEvent(event);
         return;
     }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::AltModifier && event->key() >= Qt::Key_1 && event->key() <= Qt::Key_9) {
+        Q_EMIT numberChosen(event->key() - Qt::Key_1);
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        Q_EMIT chooseRequested(event->modifiers() & ~Qt::KeypadModifier);
+        Q_EMIT chooseRequested(modifiers);
         return;
     case Qt::Key_Escape:
         Q_EMIT dismissRequested();

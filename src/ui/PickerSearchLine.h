@@ -3,8 +3,9 @@
 #include <QLineEdit>
 
 /**
- * The picker's search line. Enter, Escape and the keys that move in the results are the picker's,
- * except while an input method composes a word in the line: then they are the input method's.
+ * The picker's search line. Enter, Escape, Alt+1 … Alt+9 and the keys that move in the results
+ * are the picker's, except while an input method composes a word in the line: then they are the
+ * input method's.
  */
 class PickerSearchLine : public QLineEdit
 {
@@ -18,6 +19,8 @@ public:
 
 Q_SIGNALS:
     void chooseRequested(Qt::KeyboardModifiers modifiers);
+    /** Alt+1 … Alt+9: the result with that number, from 0. */
+    void numberChosen(int index);
     void dismissRequested();
     /** Up, Down, Page Up or Page Down, for the results to move by. */
     void moveRequested(QKeyEvent *event);

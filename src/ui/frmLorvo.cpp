@@ -130,6 +130,13 @@ TLorvoForm::TLorvoForm(const QString &dataFolder, QWidget *parent)
     for (int n = 1; n <= CategoryCount; ++n)
         captions.append(ui->PageControl1->tabText(n));
     m_picker = std::make_unique<PhrasePicker>(lists(), captions);
+    // One state file for the folder, shared by all that keep something in it.
+    m_state = std::make_unique<UserState>(UserState::pathFor(dataFolder));
+    m_picker->setUserState(m_state.get());
+    for (int n = 1; n <= CategoryCount; ++n) {
+        connect(ListViewOf(n), &QAbstractItemView::clicked, this,
+                [this, n](const QModelIndex &index) { m_picker->countChoice(n, index.row()); });
+    }
     connect(m_picker.get(), &PhrasePicker::chosen, this, [this](int n, int row) {
         if (m_picker->openedOver() == this)
             reportingErrors([&] { ShowPhrase(n, row); });
@@ -141,7 +148,7 @@ TLorvoForm::TLorvoForm(const QString &dataFolder, QWidget *parent)
     ui->Panel4->installEventFilter(this);
     ui->Panel5->installEventFilter(this);
     m_backColorValue = valueFromColor(swatchColor(ui->Panel4));
-    m_copier = new PhraseCopier(new UserState(UserState::pathFor(dataFolder), this), this, this);
+    m_copier = new PhraseCopier(m_state.get(), this, this);
     m_copier->attachSettingsPage(ui->PlaceholdersCheckBox, ui->Edit1);
     move(screen()->availableGeometry().center() - rect().center());
 
@@ -179,6 +186,8 @@ TLorvoForm::~TLorvoForm()
         // The window is gone by now; the report belongs to the application.
         ErrorReport::reportCurrentException();
     }
+    // Gone before the state file it keeps recent values in, a member that goes before the children.
+    delete m_copier;
 }
 
 bool TLorvoForm::eventFilter(QObject *watched, QEvent *event)

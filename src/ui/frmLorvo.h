@@ -23,6 +23,7 @@ class QCheckBox;
 class QItemSelection;
 class QKeySequenceEdit;
 class QLabel;
+class UserState;
 
 namespace Ui {
 class TLorvoForm;
@@ -149,6 +150,8 @@ private:
     void MoveLineDown(int n);
 
     std::unique_ptr<Ui::TLorvoForm> ui;
+    // The user's own state for this phrase folder (how often each phrase is chosen): outlives the picker.
+    std::unique_ptr<UserState> m_state;
     std::unique_ptr<PhrasePicker> m_picker;
     std::array<std::unique_ptr<CategoryFile>, CategoryCount> m_files;
     FileWatcher *m_watcher;

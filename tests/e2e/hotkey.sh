@@ -12,6 +12,7 @@ picker="查找短语"
 app=$(copy_app "$1")
 printf '您好，请问有什么可以帮您？\r\n请稍等\r\n' >"$app/data/lv_1.txt"
 printf '谢谢惠顾，欢迎下次光临\r\n' >"$app/data/lv_4.txt"
+printf '新年快乐\r\n节日快乐\r\n' >"$app/data/lv_2.txt"
 start_app "$app"
 main=$(wait_window "$title")
 
@@ -127,3 +128,21 @@ xdotool mousemove --window "$main" 300 $((height - 59)) click 1
 xdotool key ctrl+a ctrl+c
 wait_for "the draft is gone: '$(clipboard)'" test "$(clipboard)" = "a draft in progress"
 echo "ok: the draft in the main window's edit box survives a paste with the global key"
+
+# The picker learns the usual phrase: chosen three times, it is the first one listed before anything
+# is typed, so the global key and Enter paste it.
+for i in 1 2 3; do
+    start_in_text_window
+    open_and_type jrkl
+    answer Return
+    wait_for "节日快乐 was not pasted: '$(cat "$text")'" holds "节日快乐"
+    check_clean
+done
+start_in_text_window
+xdotool key ctrl+alt+space
+wait_for "the global key did not open the picker" picker_shown
+wait_for "the picker did not get the focus" test "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$picker"
+answer Return
+wait_for "the usual phrase was not pasted: '$(cat "$text")'" holds "节日快乐"
+check_clean
+echo "ok: chosen three times, 节日快乐 is pasted by the global key and Enter alone"

@@ -4,7 +4,8 @@ set -euo pipefail
 
 E2E_WORK=$(mktemp -d)
 E2E_PIDS=()
-# The program's per-user state (recent field values) stays with the test, not in the user's home.
+# The program's per-user state file (how often each phrase is chosen, recent field values) stays
+# with the test, not in the user's home.
 export XDG_STATE_HOME="$E2E_WORK/state"
 
 e2e_cleanup() {

@@ -70,8 +70,13 @@ start_x
 home="$E2E_WORK/home"
 mkdir "$home"
 export HOME="$home"
-unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
+# No desktop session here: with no session bus, the bus library would start one of its own through
+# the X server (dbus-x11) and note its address in ~/.dbus, which no user's desktop would need.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_STATE_HOME
 user_folder="$home/.local/share/Mevra"
+# How often each phrase is chosen: the user's own state file, outside the phrase folder.
+state_folder="$home/.local/state/Mevra"
 start_app "$(dirname "$program")"
 window=$(wait_window "$title")
 [[ "$(xprop -id "$window" WM_CLASS)" == *'"Mevra"'* ]] || fail "window class $(xprop -id "$window" WM_CLASS)"
@@ -107,11 +112,13 @@ echo "ok: the add is written to $user_folder/data/lv_1.txt"
 wmctrl -i -c "$window"
 wait_exit
 [ "$APP_STATUS" = 0 ] || fail "exit status $APP_STATUS"
-outside=$(find "$home" -mindepth 1 | grep -v -x -e "$home/.local" -e "$home/.local/share" -e "$user_folder" -e "$user_folder/.*" || true)
-[ -z "$outside" ] || fail "written outside the user's folder: $outside"
+outside=$(find "$home" -mindepth 1 | grep -v -x -e "$home/.local" -e "$home/.local/share" -e "$user_folder" -e "$user_folder/.*" \
+    -e "$home/.local/state" -e "$state_folder" -e "$state_folder/state-[0-9a-f]*\.json" || true)
+[ -z "$outside" ] || fail "written outside the user's folder and state file: $outside"
 sha256sum --quiet -c "$sums" || fail "the installed files changed"
 [ "$(listing)" = "$listing_before" ] || fail "files appeared beside the program or its samples: $(diff <(echo "$listing_before") <(listing))"
-echo "ok: closed with status 0; nothing written beside the program, in the install or elsewhere in home"
+ls "$state_folder"/state-*.json >/dev/null 2>&1 || fail "the click was not counted in a state file in $state_folder"
+echo "ok: closed with status 0; the click counted in $state_folder; nothing written beside the program, in the install or elsewhere in home"
 
 # A user's folder that cannot be made: an error report (its text is checked in TestDataFolder), no
 # main window, a clean end, nothing made.
