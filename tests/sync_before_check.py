@@ -3,17 +3,22 @@
 so that only the rename is left after the check. Traced from outside with strace, on the saves of
 TestTrackedFile, which replace lv_1.txt several times: after the last write of each, a sync comes
 before the check looks at the file again."""
+import os
 import re
 import subprocess
 import sys
 import tempfile
 
 test_program = sys.argv[1]
+# The leak checker cannot work in a traced process; the sanitizer build checks leaks in the test's
+# own run.
+env = dict(os.environ)
+env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
 with tempfile.NamedTemporaryFile("r", suffix=".strace") as log:
     subprocess.run(["strace", "-f", "-qq", "-o", log.name, "-e",
                     "trace=write,fsync,fdatasync,newfstatat,statx,stat,rename,renameat,renameat2",
                     test_program, "saveRefusesAChangeItHasNotSeen"],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     calls = [line.split(None, 1)[1] for line in log.read().splitlines() if " " in line]
 
 target = re.compile(r'"[^"]*/lv_1\.txt"')

@@ -53,8 +53,15 @@ open_picker() {
     xdotool key ctrl+f
     wait_for picker_shown
     wait_for '[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$picker" ]'
-    fcitx5-remote -o
-    wait_for '[ "$(fcitx5-remote)" = 2 ]'
+    # The picker's input context reaches the input method some time after the picker has the focus
+    # (long under the sanitizers on a busy machine): pinyin is asked for until it is on.
+    local i
+    for i in $(seq 600); do
+        fcitx5-remote -o 2>/dev/null
+        [ "$(fcitx5-remote 2>/dev/null)" = 2 ] && return 0
+        sleep 0.1
+    done
+    fail "pinyin did not come on in the picker"
 }
 
 # nihao composed, Space commits 你好; the results follow, and Enter chooses 你好世界.
