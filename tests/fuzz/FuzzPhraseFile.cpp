@@ -137,10 +137,10 @@ void checkOneChange(const PhraseListModel &model, const QList<QByteArray> &expec
     PhraseListModel reread;
     reread.load(model.fileBytes());
     require(phrasesOf(reread) == expected, "only the changed phrase's bytes change");
-    // A legacy file whose only non-UTF-8 phrase was replaced is UTF-8 from then on.
-    const bool becameUtf8
-        = model.codec().encoding() == PhraseCodec::Legacy && model.fileBytes().isValidUtf8();
-    require(reread.codec() == model.codec() || becameUtf8, "a change keeps the file's encoding");
+    // Valid UTF-8 is told from legacy Chinese that happens to be valid UTF-8 by its letters alone
+    // (see PhraseCodec::detect): new text can carry a file across that rule, either way.
+    const bool decidedByItsLetters = model.fileBytes().isValidUtf8();
+    require(reread.codec() == model.codec() || decidedByItsLetters, "a change keeps the file's encoding");
 }
 
 void checkEdit(QByteArrayView file, int rowChoice, const QString &entered)
