@@ -12,6 +12,12 @@ namespace PhraseFile {
 
 namespace {
 
+// Also for a save to what is no plain file: the same words as when it could not be read.
+[[noreturn]] void cannotOpen(const QString &path)
+{
+    throw LorvoError(u"Cannot open file %1"_s.arg(path));
+}
+
 constexpr char16_t CR = u'\r';
 constexpr char16_t LF = u'\n';
 
@@ -135,7 +141,7 @@ std::optional<QByteArray> bytesOf(WholeFile::Contents contents, const QString &p
     case WholeFile::Contents::Unreadable:
         break;
     }
-    throw LorvoError(u"Cannot open file %1"_s.arg(path));
+    cannotOpen(path);
 }
 
 void write(const QString &path, QByteArrayView bytes)
@@ -154,7 +160,7 @@ void raiseIfFailed(WholeFile::SaveResult result, const QString &path)
     case WholeFile::SaveResult::WriteFailed:
         throw LorvoError(u"Stream write error"_s);
     case WholeFile::SaveResult::NotAFile:
-        throw LorvoError(u"Cannot open file %1"_s.arg(path));
+        cannotOpen(path);
     }
 }
 
