@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,7 +44,8 @@ private Q_SLOTS:
     void unreadableFileStopsStartUp();
     void listSettings();
     void hiddenSettingsRows();
-    void narrowWindowKeepsButtonPositions();
+    void nothingIsCutOff_data();
+    void nothingIsCutOff();
     void selectionStaysInSightWithoutFocus();
     void reportTitle_data();
     void reportTitle();
@@ -228,23 +230,91 @@ void TestMainWindow::hiddenSettingsRows()
     for (const QString &name : {u"Label7"_s, u"CheckBox1"_s, u"Panel4"_s, u"GroupBox1"_s})
         QVERIFY2(form->findChild<QWidget *>(name)->isVisible(), qPrintable(name));
     const auto *box = form->findChild<QGroupBox *>(u"GroupBox1"_s);
-    QCOMPARE(box->childAt(60, 90), nullptr); // where the hidden font colour swatch would be
+    // The hidden rows take no room: the global key's row follows the background colour's.
+    const QRect swatch = form->findChild<QWidget *>(u"Panel4"_s)->geometry();
+    QVERIFY(form->findChild<QWidget *>(u"HotkeyEdit"_s)->geometry().top() - swatch.bottom() < swatch.height());
+    QVERIFY(box->isVisible());
     QCOMPARE(form->findChild<QCheckBox *>(u"CheckBox1"_s)->isChecked(), false);
     QCOMPARE(form->findChild<QWidget *>(u"Panel4"_s)->palette().color(QPalette::Window), QColor(Qt::white));
 }
 
-void TestMainWindow::narrowWindowKeepsButtonPositions()
+namespace {
+
+// Where a text of the window is cut off: a widget narrower or lower than its text needs, or reaching
+// out of a widget it sits in; a tab of the tab bar out of the bar. Only what is in sight counts.
+QStringList cutOffTexts(QWidget *window)
 {
+    QStringList cut;
+    // A line edit scrolls its text sideways: only its height counts.
+    const auto check = [&](QWidget *widget, const QString &text, bool sideways = false) {
+        if (!widget->isVisibleTo(window) || text.isEmpty())
+            return;
+        const auto *label = qobject_cast<QLabel *>(widget);
+        const bool wraps = label && label->wordWrap();
+        const QSize needed = widget->sizeHint();
+        if ((!wraps && !sideways && widget->width() < needed.width())
+            || widget->height() < (wraps ? label->heightForWidth(widget->width()) : needed.height()))
+            cut << u"%1 \"%2\" is %3×%4, needs %5×%6"_s.arg(widget->objectName(), text)
+                       .arg(widget->width()).arg(widget->height()).arg(needed.width()).arg(needed.height());
+        for (QWidget *inner = widget; inner != window; inner = inner->parentWidget()) {
+            const QRect place(inner->mapTo(inner->parentWidget(), QPoint()), inner->size());
+            if (!inner->parentWidget()->rect().contains(place))
+                cut << u"%1 \"%2\" reaches out of %3"_s.arg(widget->objectName(), text,
+                                                                 inner->parentWidget()->objectName());
+        }
+    };
+    for (QLabel *label : window->findChildren<QLabel *>())
+        check(label, label->text());
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        check(button, button->text());
+    for (QTabBar *bar : window->findChildren<QTabBar *>()) {
+        for (int tab = 0; tab < bar->count(); ++tab) {
+            if (!bar->rect().contains(bar->tabRect(tab)))
+                cut << u"tab \"%1\""_s.arg(bar->tabText(tab));
+        }
+    }
+    for (QLineEdit *edit : window->findChildren<QLineEdit *>())
+        check(edit, edit->objectName(), true);
+    return cut;
+}
+
+} // namespace
+
+void TestMainWindow::nothingIsCutOff_data()
+{
+    QTest::addColumn<qreal>("points");
+    QTest::addColumn<QSize>("size"); // invalid: the size the window opens at
+    for (const qreal points : {9.0, 10.0, 11.0, 12.0, 9 * 1.25}) {
+        QTest::addRow("%g pt, opened", points) << points << QSize();
+        QTest::addRow("%g pt, 900×600", points) << points << QSize(900, 600);
+        // Made as small as it goes, the window is still large enough for every text.
+        QTest::addRow("%g pt, smallest", points) << points << QSize(1, 1);
+    }
+}
+
+void TestMainWindow::nothingIsCutOff()
+{
+    QFETCH(qreal, points);
+    QFETCH(QSize, size);
+
+    TestFiles::writeBytes(listPath(2), "ab\r\ncd\r\n");
     const auto form = makeForm();
+    // A larger font, as chosen by the user or brought by a screen scaled to 1.25 (9 pt drawn as 11.25 pt).
+    QFont font = form->font();
+    font.setPointSizeF(points);
+    form->setFont(font);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    const auto *link = form->findChild<QToolButton *>(u"SpeedButton5"_s);
-    QCOMPARE(link->geometry(), QRect(444, 0, 205, 41));
-    form->resize(300, form->height());
-    QTRY_COMPARE(form->width(), 300);
-    QCOMPARE(link->geometry(), QRect(444, 0, 205, 41));
-    QCOMPARE(form->findChild<QWidget *>(u"Panel1"_s)->height(), 41);
-    QCOMPARE(form->findChild<QWidget *>(u"Panel2"_s)->height(), 29);
+    if (size.isValid())
+        form->resize(size);
+    auto *pages = form->findChild<QTabWidget *>(u"PageControl1"_s);
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QStringList cut = cutOffTexts(form.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(u"page %1 at %2×%3: %4"_s.arg(page).arg(form->width()).arg(form->height())
+                                               .arg(cut.join(u"; "_s))));
+    }
 }
 
 void TestMainWindow::selectionStaysInSightWithoutFocus()

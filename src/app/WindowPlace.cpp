@@ -3,6 +3,7 @@
 #include "IniFile.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -58,9 +59,13 @@ void WindowPlace::restore(QWidget *window)
     }
     // Also where nothing was saved: moved, the window is placed by its frame's corner, as written,
     // so that a window that stays where it was put is not taken for one the user moved.
+    // The layout gives the window its smallest size, the one its texts need: it grows to it here
+    // rather than when shown, so that the growth is not taken for the user's doing.
+    if (QLayout *layout = window->layout())
+        layout->activate();
     window->resize(place.size());
     window->move(place.topLeft());
-    m_placed = place;
+    m_placed = placeOf(window);
 }
 
 void WindowPlace::write(const QWidget *window, IniFile &settings, QByteArrayView section) const
