@@ -8,7 +8,7 @@
 # Unicode Han database that scripts/make-readings.py makes the pinyin table from. Options can be combined.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools fonts-noto-cjk
+packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n fonts-noto-cjk
           libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev)
 for option in "$@"; do
     case "$option" in

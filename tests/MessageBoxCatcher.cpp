@@ -24,8 +24,15 @@ void MessageBoxCatcher::answer()
         auto *box = qobject_cast<QMessageBox *>(window);
         if (!box || !box->isVisible())
             continue;
+        QStringList buttons;
+        for (const QAbstractButton *button : box->buttons())
+            buttons << button->text();
+        const QWidget *owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+        const QPoint offCentre = owner ? box->frameGeometry().center() - owner->frameGeometry().center() : QPoint();
         m_messages.append({box->windowTitle(), box->text(), box->icon(),
-                           box->windowModality() == Qt::ApplicationModal});
-        box->button(QMessageBox::Ok)->click();
+                           box->windowModality() == Qt::ApplicationModal, buttons, owner, offCentre,
+                           !box->windowIcon().isNull()});
+        QAbstractButton *button = box->button(m_answer);
+        (button ? button : box->escapeButton())->click();
     }
 }

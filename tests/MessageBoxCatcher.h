@@ -3,9 +3,13 @@
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QPoint>
 #include <QTimer>
 
-/** Answers every message box the program opens with OK, and keeps what each one said. */
+/**
+ * Answers every message box the program opens, with OK unless told another answer (a box without
+ * that button gets its Escape answer), and keeps what each one said and where it was.
+ */
 class MessageBoxCatcher : public QObject
 {
     Q_OBJECT
@@ -17,6 +21,10 @@ public:
         QString text;
         QMessageBox::Icon icon;
         bool applicationModal;
+        QStringList buttons; // their texts, as shown
+        const QWidget *owner; // the window the box belongs to, or null
+        QPoint offCentre; // of the box from its owner's centre
+        bool hasWindowIcon;
     };
 
     MessageBoxCatcher();
@@ -24,10 +32,12 @@ public:
     const QList<Message> &messages() const { return m_messages; }
     QStringList texts() const;
     void clear() { m_messages.clear(); }
+    void setAnswer(QMessageBox::StandardButton answer) { m_answer = answer; }
 
 private:
     void answer();
 
     QTimer m_timer;
     QList<Message> m_messages;
+    QMessageBox::StandardButton m_answer = QMessageBox::Ok;
 };

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void commands_data();
     void commands();
     void noticeText();
+    void addingAnEmptyTextAsksFirst_data();
+    void addingAnEmptyTextAsksFirst();
     void repeatedMovesCarryThePhraseToTheEnd_data();
     void repeatedMovesCarryThePhraseToTheEnd();
     void clickingTheSelectedRowCopiesNothing();
@@ -185,7 +188,6 @@ void TestCommands::commands_data()
 
     QTest::newRow("add") << 2 << add << 1 << Rows {1} << t << (Phrases + QStringList {t}) << Rows {1} << t << Sentinel << QString();
     QTest::newRow("add without selection") << 2 << add << 1 << Rows {} << t << (Phrases + QStringList {t}) << Rows {} << t << Sentinel << QString();
-    QTest::newRow("add an empty text") << 2 << add << 1 << Rows {} << QString() << (Phrases + QStringList {QString()}) << Rows {} << QString() << Sentinel << QString();
     QTest::newRow("add a phrase already there") << 7 << add << 1 << Rows {} << u"一"_s << (Phrases + QStringList {u"一"_s}) << Rows {} << u"一"_s << Sentinel << QString();
 
     QTest::newRow("insert at the top") << 2 << insert << 1 << Rows {0} << t << (QStringList {t} + Phrases) << Rows {1} << t << Sentinel << QString();
@@ -289,6 +291,46 @@ void TestCommands::noticeText()
     QCOMPARE(notice.text.split(u"\r\n"_s),
              (QStringList {u"【Mevra 温馨提醒】"_s, QString(), u"○请选择需要删除的行"_s, QString(),
                            u"○官方网站http://www.corvane.example"_s}));
+    // In Chinese, the toolkit's button too, over the window it is about, with the program's icon.
+    QCOMPARE(notice.buttons, QStringList {u"确定"_s});
+    QCOMPARE(notice.owner, m_form.get());
+    QVERIFY2(notice.offCentre.manhattanLength() <= 4, "the notice is not centred over the window");
+    QVERIFY(notice.hasWindowIcon);
+}
+
+void TestCommands::addingAnEmptyTextAsksFirst_data()
+{
+    QTest::addColumn<bool>("byKey"); // Ctrl+Enter in the edit box rather than 添加
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QStringList>("phrases");
+
+    const QStringList added = Phrases + QStringList {QString()};
+    QTest::newRow("添加, yes") << false << QMessageBox::Yes << added;
+    QTest::newRow("添加, no") << false << QMessageBox::No << Phrases;
+    QTest::newRow("Ctrl+Enter, yes") << true << QMessageBox::Yes << added;
+    QTest::newRow("Ctrl+Enter, no") << true << QMessageBox::No << Phrases;
+}
+
+void TestCommands::addingAnEmptyTextAsksFirst()
+{
+    QFETCH(bool, byKey);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QStringList, phrases);
+
+    makeForm();
+    showPage(2);
+    edit1()->clear();
+    m_catcher->setAnswer(answer);
+    if (byKey) {
+        edit1()->setFocus();
+        QTest::keyClick(edit1(), Qt::Key_Return, Qt::ControlModifier);
+    } else {
+        QTest::mouseClick(button(4), Qt::LeftButton);
+    }
+    QCOMPARE(m_catcher->texts(), QStringList {u"○编辑框里没有文字，要添加一个空行吗？"_s});
+    QCOMPARE(m_catcher->messages().first().buttons, (QStringList {u"是(&Y)"_s, u"否(&N)"_s}));
+    QCOMPARE(texts(2), phrases);
+    QCOMPARE(TestFiles::readBytes(listPath(2)), phrases == Phrases ? lfFile(Phrases) : savedFile(phrases));
 }
 
 void TestCommands::repeatedMovesCarryThePhraseToTheEnd_data()

@@ -168,7 +168,7 @@ void TestHostileFiles::hostileFile_data()
     const QByteArray binary = randomBytes(4096, 11).replace('[', '(');
     QTest::newRow("binary settings") << SettingsPath << u"bytes"_s << binary << QString() << QString()
                                      << binary + (binary.endsWith('\r') || binary.endsWith('\n') ? "" : "\r\n")
-                                            + "[Option]\r\nTop=1\r\nBkColor=12632256\r\nHotkey=Ctrl+Alt+Space\r\nPaste=1\r\n";
+                                            + "[Option]\r\nTop=1\r\nBkColor=12632256\r\n";
     const QByteArray huge = "; " + QByteArray(10 << 20, '-') + "\r\n" + Settings;
     QTest::newRow("settings of 10 MB") << SettingsPath << u"bytes"_s << huge << QString() << QString() << QByteArray();
     QTest::newRow("10,000 sections") << SettingsPath << u"bytes"_s << manySections(10000) << QString() << QString() << QByteArray();

@@ -43,6 +43,7 @@ public:
     }
 
     QColor openedOn;
+    QString title;
     int answered = 0;
 
 private:
@@ -52,6 +53,7 @@ private:
         if (!dialog || !dialog->isVisible())
             return;
         openedOn = dialog->currentColor();
+        title = dialog->windowTitle();
         ++answered;
         if (m_pick.isValid()) {
             dialog->setCurrentColor(m_pick);
@@ -108,8 +110,6 @@ private:
 namespace {
 
 const QByteArray Phrases("一\r\n二\r\n三\r\n");
-// Added at shutdown where missing, after the window's own two keys.
-const QByteArray GlobalKeyLines("Hotkey=Ctrl+Alt+Space\r\nPaste=1\r\n");
 
 QColor listColor(const PhraseListView *list)
 {
@@ -163,19 +163,19 @@ void TestSettingsPage::settingsAtStartUpAndShutdown_data()
     const QColor grey(0xC0, 0xC0, 0xC0);
     QTest::newRow("no file") << QByteArray() << false << QColor() << QByteArray();
     QTest::newRow("empty file") << QByteArray("") << true << grey
-                                << QByteArray("[Option]\r\nTop=1\r\nBkColor=12632256\r\n" + GlobalKeyLines);
+                                << QByteArray("[Option]\r\nTop=1\r\nBkColor=12632256\r\n");
     QTest::newRow("empty section") << QByteArray("[Option]\n") << true << grey
-                                   << QByteArray("[Option]\nTop=1\r\nBkColor=12632256\r\n" + GlobalKeyLines);
+                                   << QByteArray("[Option]\nTop=1\r\nBkColor=12632256\r\n");
     QTest::newRow("off, red") << QByteArray("[Option]\r\nTop=0\r\nBkColor=255\r\n") << false << QColor(255, 0, 0)
-                              << QByteArray("[Option]\r\nTop=0\r\nBkColor=255\r\n" + GlobalKeyLines);
+                              << QByteArray("[Option]\r\nTop=0\r\nBkColor=255\r\n");
     QTest::newRow("5 is on, hexadecimal blue") << QByteArray("[option]\r\nTOP=5\r\nbkcolor=$FF0000\r\n") << true
                                                << QColor(0, 0, 255)
-                                               << QByteArray("[option]\r\nTOP=1\r\nbkcolor=16711680\r\n" + GlobalKeyLines);
+                                               << QByteArray("[option]\r\nTOP=1\r\nbkcolor=16711680\r\n");
     QTest::newRow("a word is on") << QByteArray("[Option]\r\nTop=false\r\nBkColor=0\r\n") << true << QColor(0, 0, 0)
-                                  << QByteArray("[Option]\r\nTop=1\r\nBkColor=0\r\n" + GlobalKeyLines);
+                                  << QByteArray("[Option]\r\nTop=1\r\nBkColor=0\r\n");
     QTest::newRow("other sections kept") << QByteArray("; mine\r\n[Window]\r\nTop=0\r\n\r\n[Option]\r\nTop=0\r\n") << false
                                          << grey
-                                         << QByteArray("; mine\r\n[Window]\r\nTop=0\r\n\r\n[Option]\r\nTop=0\r\nBkColor=12632256\r\n" + GlobalKeyLines);
+                                         << QByteArray("; mine\r\n[Window]\r\nTop=0\r\n\r\n[Option]\r\nTop=0\r\nBkColor=12632256\r\n");
 }
 
 void TestSettingsPage::settingsAtStartUpAndShutdown()
@@ -227,11 +227,13 @@ void TestSettingsPage::checkBoxSwitchesStayOnTop()
     QCOMPARE(form()->geometry(), place);
 
     QTest::mouseClick(checkBox, Qt::LeftButton, {}, QPoint(5, checkBox->height() / 2));
+    const QSize size = form()->size(); // as wide as its texts need, at least its designed 543×378
+    QVERIFY(size.width() >= 543 && size.height() >= 378);
     m_program.reset();
     // Moved at the start, the window's place is kept as well.
     QCOMPARE(TestFiles::readBytes(settingsPath()),
-             QByteArray("[Option]\r\nTop=1\r\nBkColor=12632256\r\n" + GlobalKeyLines
-                        + "WindowLeft=40\r\nWindowTop=30\r\nWindowWidth=543\r\nWindowHeight=378\r\n"));
+             "[Option]\r\nTop=1\r\nBkColor=12632256\r\nWindowLeft=40\r\nWindowTop=30\r\nWindowWidth="
+                 + QByteArray::number(size.width()) + "\r\nWindowHeight=" + QByteArray::number(size.height()) + "\r\n");
 }
 
 void TestSettingsPage::chosenColourReachesListsAndFile()
@@ -244,6 +246,7 @@ void TestSettingsPage::chosenColourReachesListsAndFile()
         clickSwatch(u"Panel4"_s);
         QCOMPARE(driver.answered, 1);
         QCOMPARE(driver.openedOn, QColor(Qt::red)); // the lists' colour, not black
+        QCOMPARE(driver.title, u"选择颜色"_s); // the toolkit speaks the program's language
     }
     QCOMPARE(swatchColor(control<QWidget>(u"Panel4"_s)), chosen);
     for (int n = 1; n <= 7; ++n)
@@ -255,7 +258,7 @@ void TestSettingsPage::chosenColourReachesListsAndFile()
     }
     m_program.reset();
     QCOMPARE(TestFiles::readBytes(settingsPath()),
-             QByteArray("[Other]\r\nBkColor=1\r\n[Option]\r\nTop=0\r\nBkColor=197121\r\n" + GlobalKeyLines));
+             QByteArray("[Other]\r\nBkColor=1\r\n[Option]\r\nTop=0\r\nBkColor=197121\r\n"));
 }
 
 void TestSettingsPage::cancelledColourDialogChangesNothing()
@@ -303,6 +306,9 @@ void TestSettingsPage::settingsWriteFailsAtShutdown()
     const QByteArray original = "[Option]\r\nTop=0\r\nBkColor=255\r\n;" + QByteArray(8192, '-') + "\r\n";
     TestFiles::writeBytes(settingsPath(), original);
     makeForm();
+    auto *onTop = control<QCheckBox>(u"CheckBox1"_s);
+    QTest::mouseClick(onTop, Qt::LeftButton, {}, QPoint(5, onTop->height() / 2));
+    QVERIFY(onTop->isChecked());
     if (!TestFiles::limitFileSize(4096))
         QSKIP("cannot limit the size of written files here");
     m_program.reset();
@@ -369,7 +375,6 @@ void TestSettingsPage::globalKeySettings_data()
     QTest::addColumn<QKeySequence>("key"); // shown on the page
     QTest::addColumn<bool>("paste");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QByteArray>("written"); // after shutdown; null: still no file
 
     const QByteArray head("[Option]\r\nTop=0\r\nBkColor=255\r\n");
     const QKeySequence ctrlAltSpace(Qt::CTRL | Qt::ALT | Qt::Key_Space);
@@ -377,29 +382,22 @@ void TestSettingsPage::globalKeySettings_data()
     const QString notAvailable = u"当前桌面不支持全局快捷键"_s;
     const QString invalid = u"不能用作全局快捷键，须含 Ctrl、Alt 或 Win 键"_s;
 
-    QTest::newRow("no file: the defaults") << QByteArray() << ctrlAltSpace << true << notAvailable << QByteArray();
-    QTest::newRow("missing keys: the defaults, added") << head << ctrlAltSpace << true << notAvailable
-                                                        << head + "Hotkey=Ctrl+Alt+Space\r\nPaste=1\r\n";
+    QTest::newRow("no file: the defaults") << QByteArray() << ctrlAltSpace << true << notAvailable;
+    QTest::newRow("missing keys: the defaults") << head << ctrlAltSpace << true << notAvailable;
     QTest::newRow("own key, no pasting") << head + "Hotkey=Ctrl+Shift+F12\r\nPaste=0\r\n"
-                                         << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12) << false << notAvailable
-                                         << head + "Hotkey=Ctrl+Shift+F12\r\nPaste=0\r\n";
+                                         << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12) << false << notAvailable;
     QTest::newRow("any case, blanks, quotes") << head + "hotkey = \"meta+alt+k\" \r\nPASTE=5\r\n"
-                                              << QKeySequence(Qt::META | Qt::ALT | Qt::Key_K) << true << notAvailable
-                                              << head + "hotkey =Meta+Alt+K\r\nPASTE=1\r\n";
-    QTest::newRow("empty: off") << head + "Hotkey=\r\nPaste=1\r\n" << QKeySequence() << true << QString()
-                                << head + "Hotkey=\r\nPaste=1\r\n";
+                                              << QKeySequence(Qt::META | Qt::ALT | Qt::Key_K) << true << notAvailable;
+    QTest::newRow("empty: off") << head + "Hotkey=\r\nPaste=1\r\n" << QKeySequence() << true << QString();
     QTest::newRow("unknown key name: no key") << head + "Hotkey=Ctrl+Alt+Nonsense\r\nPaste=0\r\n" << QKeySequence()
-                                              << false << QString() << head + "Hotkey=\r\nPaste=0\r\n";
+                                              << false << QString();
     QTest::newRow("two keys in a row: no key") << head + "Hotkey=Ctrl+K, Ctrl+L\r\n" << QKeySequence() << true
-                                               << QString() << head + "Hotkey=\r\nPaste=1\r\n";
-    QTest::newRow("modifiers alone: no key") << head + "Hotkey=Ctrl+Alt\r\n" << QKeySequence() << true << QString()
-                                             << head + "Hotkey=\r\nPaste=1\r\n";
-    QTest::newRow("binary: no key") << head + "Hotkey=\xFF\xFE\x01\r\n" << QKeySequence() << true << QString()
-                                    << head + "Hotkey=\r\nPaste=1\r\n";
+                                               << QString();
+    QTest::newRow("modifiers alone: no key") << head + "Hotkey=Ctrl+Alt\r\n" << QKeySequence() << true << QString();
+    QTest::newRow("binary: no key") << head + "Hotkey=\xFF\xFE\x01\r\n" << QKeySequence() << true << QString();
     QTest::newRow("bare key: shown and refused") << head + "Hotkey=F12\r\n" << QKeySequence(Qt::Key_F12) << true
-                                                 << invalid << head + "Hotkey=F12\r\nPaste=1\r\n";
-    QTest::newRow("no number: pasting on") << head + "Paste=no\r\n" << ctrlAltSpace << true << notAvailable
-                                           << head + "Paste=1\r\nHotkey=Ctrl+Alt+Space\r\n";
+                                                 << invalid;
+    QTest::newRow("no number: pasting on") << head + "Paste=no\r\n" << ctrlAltSpace << true << notAvailable;
 }
 
 void TestSettingsPage::globalKeySettings()
@@ -408,7 +406,6 @@ void TestSettingsPage::globalKeySettings()
     QFETCH(QKeySequence, key);
     QFETCH(bool, paste);
     QFETCH(QString, message);
-    QFETCH(QByteArray, written);
 
     if (!file.isNull())
         TestFiles::writeBytes(settingsPath(), file);
@@ -420,10 +417,11 @@ void TestSettingsPage::globalKeySettings()
     QCOMPARE(control<QCheckBox>(u"CheckBox1"_s)->isChecked(), false);
     QCOMPARE(swatchColor(control<QWidget>(u"Panel4"_s)), file.isNull() ? QColor(Qt::white) : QColor(Qt::red));
 
+    // Neither read wrong nor left at the defaults is a change of the user's: the file stays as it was.
     m_program.reset();
-    QCOMPARE(QFileInfo::exists(settingsPath()), !written.isNull());
-    if (!written.isNull())
-        QCOMPARE(TestFiles::readBytes(settingsPath()), written);
+    QCOMPARE(QFileInfo::exists(settingsPath()), !file.isNull());
+    if (!file.isNull())
+        QCOMPARE(TestFiles::readBytes(settingsPath()), file);
     QCOMPARE(m_catcher->texts(), QStringList());
 }
 
@@ -436,16 +434,26 @@ void TestSettingsPage::globalKeyChangedOnThePage()
     QVERIFY(keyEdit->isVisible());
     QVERIFY(message->isVisible());
 
-    // The field records what is pressed and takes it once the user pauses.
+    // The field takes the first key combination pressed, at once, and shows it alone: a global key
+    // is one key, and the toolkit's "…, ..." would wait a second for more.
     QTest::mouseClick(keyEdit, Qt::LeftButton);
     QTRY_VERIFY(keyEdit->hasFocus());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_J, Qt::AltModifier);
+    auto *shown = keyEdit->findChild<QLineEdit *>();
     QSignalSpy finished(keyEdit, &QKeySequenceEdit::editingFinished);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
-    // Only the first of the keys pressed in a row: a global key is one key.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(finished.count(), 1);
     QCOMPARE(keyEdit->keySequence(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    QCOMPARE(shown->text(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K).toString(QKeySequence::NativeText));
     QCOMPARE(message->text(), u"当前桌面不支持全局快捷键"_s);
+    // The next key pressed is a new choice, also the same one again.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_J, Qt::AltModifier);
+    QCOMPARE(finished.count(), 2);
+    QCOMPARE(keyEdit->keySequence(), QKeySequence(Qt::ALT | Qt::Key_J));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_J, Qt::AltModifier);
+    QCOMPARE(finished.count(), 3);
+    QCOMPARE(shown->text(), QKeySequence(Qt::ALT | Qt::Key_J).toString(QKeySequence::NativeText));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(keyEdit->keySequence(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
 
     auto *paste = control<QCheckBox>(u"PasteCheckBox"_s);
     QTest::mouseClick(paste, Qt::LeftButton, {}, QPoint(5, paste->height() / 2));
@@ -465,6 +473,7 @@ void TestSettingsPage::globalKeyChangedOnThePage()
     QVERIFY(clear);
     QTest::mouseClick(clear, Qt::LeftButton);
     QCOMPARE(keyEdit->keySequence(), QKeySequence());
+    QCOMPARE(keyEdit->findChild<QLineEdit *>()->placeholderText(), u"按快捷方式"_s);
     QCOMPARE(control<QLabel>(u"HotkeyMessage"_s)->text(), QString());
     m_program.reset();
     QCOMPARE(TestFiles::readBytes(settingsPath()),

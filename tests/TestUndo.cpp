@@ -35,6 +35,8 @@ private Q_SLOTS:
     void acrossCategories();
     void listReadAgainDropsItsChanges();
     void keysOfTheEditBoxStayItsOwn();
+    void undoKeyAfterACommandUndoesIt_data();
+    void undoKeyAfterACommandUndoesIt();
     void nothingToUndo();
 
 private:
@@ -48,6 +50,7 @@ namespace {
 
 const QStringList Phrases {u"一"_s, u"二"_s, u"三"_s, u"四"_s, u"五"_s};
 const QString Typed = u"新的"_s;
+const QString TypedKeys = u"hello"_s; // typed key by key
 
 } // namespace
 
@@ -220,6 +223,54 @@ void TestUndo::keysOfTheEditBoxStayItsOwn()
     QCOMPARE(m_window->texts(2), Phrases + QStringList {u"甲"_s});
     m_window->pressKey(Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(m_window->texts(2), Phrases + QStringList {u"甲"_s});
+}
+
+void TestUndo::undoKeyAfterACommandUndoesIt_data()
+{
+    QTest::addColumn<int>("button"); // 0: Ctrl+Enter in the edit box
+    QTest::addColumn<QString>("typedAfter"); // into the edit box after the command
+    QTest::addColumn<QStringList>("changed");
+
+    const QStringList added = Phrases + QStringList {TypedKeys};
+    QTest::newRow("添加") << 4 << QString() << added;
+    QTest::newRow("Ctrl+Enter") << 0 << QString() << added;
+    QTest::newRow("插入") << 3 << QString() << QStringList {Phrases[0], TypedKeys, Phrases[1], Phrases[2], Phrases[3], Phrases[4]};
+    QTest::newRow("typing after the command comes first") << 4 << u"x"_s << added;
+}
+
+void TestUndo::undoKeyAfterACommandUndoesIt()
+{
+    QFETCH(int, button);
+    QFETCH(QString, typedAfter);
+    QFETCH(QStringList, changed);
+
+    m_window->makeForm();
+    m_window->showPage(2);
+    m_window->clickRow(2, 1);
+    // TypedKeys, the box has an undo history of its own; the buttons take no focus, so it keeps the focus.
+    m_window->edit1()->clear();
+    m_window->edit1()->setFocus();
+    QTest::keyClicks(m_window->edit1(), TypedKeys);
+    if (button)
+        QTest::mouseClick(m_window->button(button), Qt::LeftButton);
+    else
+        m_window->pressKey(Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), m_window->edit1());
+    QCOMPARE(m_window->texts(2), changed);
+    if (!typedAfter.isEmpty()) {
+        QTest::keyClicks(m_window->edit1(), typedAfter);
+        m_window->pressKey(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m_window->edit1()->text(), TypedKeys);
+        QCOMPARE(m_window->texts(2), changed);
+    }
+
+    m_window->pressKey(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_window->texts(2), Phrases);
+    QCOMPARE(TestFiles::readBytes(m_window->listPath(2)), WindowFixture::savedFile(Phrases));
+    QCOMPARE(m_window->edit1()->text(), TypedKeys);
+    m_window->pressKey(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(m_window->texts(2), changed);
+    QCOMPARE(m_window->catcher().texts(), QStringList());
 }
 
 void TestUndo::nothingToUndo()

@@ -86,14 +86,20 @@ void GlobalKeyController::attachSettingsPage(QKeySequenceEdit *keyEdit, QCheckBo
 void GlobalKeyController::readSettings(const IniFile &settings, QByteArrayView section)
 {
     const QByteArray defaultText = defaultKey().toString(QKeySequence::PortableText).toUtf8();
-    setKey(keyFromText(settings.readString(section, HotkeyName, defaultText)));
-    setPasting(settings.readBool(section, PasteName, true));
+    m_readKey = keyFromText(settings.readString(section, HotkeyName, defaultText));
+    m_readPaste = settings.readBool(section, PasteName, true);
+    setKey(m_readKey);
+    setPasting(m_readPaste);
 }
 
 void GlobalKeyController::writeSettings(IniFile &settings, QByteArrayView section) const
 {
-    settings.writeString(section, HotkeyName, m_key.toString(QKeySequence::PortableText).toUtf8());
-    settings.writeBool(section, PasteName, m_paste);
+    // Written only once the user changed them: a file without them means the defaults, and a value
+    // the program could not read stays as the user wrote it.
+    if (m_key != m_readKey)
+        settings.writeString(section, HotkeyName, m_key.toString(QKeySequence::PortableText).toUtf8());
+    if (m_paste != m_readPaste)
+        settings.writeBool(section, PasteName, m_paste);
 }
 
 QString GlobalKeyController::message() const

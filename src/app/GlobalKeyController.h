@@ -85,6 +85,9 @@ private:
     QKeySequence m_key;
     DesktopIntegration::Registration m_registration = DesktopIntegration::Registration::Ok;
     bool m_paste = true;
+    // As read from the settings file: what is written back only when it changed.
+    QKeySequence m_readKey;
+    bool m_readPaste = true;
     WId m_returnWindow = 0;
     // The window to go back to once the form asking for a phrase's fields is done.
     WId m_windowAfterForm = 0;

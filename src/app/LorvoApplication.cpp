@@ -2,6 +2,9 @@
 
 #include "ErrorReport.h"
 
+#include <QDir>
+#include <QIcon>
+#include <QLibraryInfo>
 #include <QSettings>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +22,24 @@ LorvoApplication::LorvoApplication(int &argc, char **argv)
     const QString nowhere = applicationFilePath() + u"/toolkit-settings"_s;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+    // Every window without an icon of its own, dialogs and message boxes included, shows the program's.
+    setWindowIcon(QIcon(u":/icons/lorvo.ico"_s));
+    loadToolkitTranslation();
+}
+
+void LorvoApplication::loadToolkitTranslation()
+{
+    // The program speaks Chinese whatever the system's language, and so do the toolkit's own
+    // dialogs and buttons. A portable folder may carry its own copy beside the executable.
+    const QStringList folders {applicationDirPath() + u"/translations"_s,
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    for (const QString &folder : folders) {
+        if (m_toolkitTranslation.load(u"qtbase_zh_CN"_s, folder)) {
+            installTranslator(&m_toolkitTranslation);
+            return;
+        }
+    }
+    qWarning("The toolkit's Chinese translation (qtbase_zh_CN.qm) was not found; its own texts stay in English");
 }
 
 bool LorvoApplication::notify(QObject *receiver, QEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 /** The application object: it reports every error that escapes an event handler, and the program goes on. */
 class LorvoApplication : public QApplication
@@ -11,4 +12,9 @@ public:
     LorvoApplication(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    void loadToolkitTranslation();
+
+    QTranslator m_toolkitTranslation;
 };

@@ -9,6 +9,35 @@
 #include <algorithm>
 #include <exception>
 
+namespace {
+
+bool canOwnABox(const QWidget *window)
+{
+    return window && window->isVisible() && !qobject_cast<const QMessageBox *>(window)
+        && window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip;
+}
+
+// The window the box belongs to: the dialog or window the user is in, else the program's one window
+// in sight. A box over its window stays with it; over none, it is centred on the screen.
+QWidget *ownerWindow()
+{
+    for (QWidget *window : {QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+        if (canOwnABox(window))
+            return window;
+    }
+    QWidget *owner = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!canOwnABox(window))
+            continue;
+        if (owner)
+            return nullptr;
+        owner = window;
+    }
+    return owner;
+}
+
+} // namespace
+
 namespace ErrorReport {
 
 void reportCurrentException()
@@ -35,6 +64,8 @@ void showErrorReport(const QString &message)
 void execMessageBox(QMessageBox &box)
 {
     box.setWindowModality(Qt::ApplicationModal);
+    if (QWidget *owner = ownerWindow())
+        box.setParent(owner, box.windowFlags());
     const QWidgetList windows = QApplication::topLevelWidgets();
     const bool someOnTop = std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *window) {
         return window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);

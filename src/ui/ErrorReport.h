@@ -12,8 +12,8 @@ namespace ErrorReport {
 void reportCurrentException();
 void showErrorReport(const QString &message);
 /**
- * Shows a message box owned by the application, blocking the program's other windows;
- * in front of them, also when a window of the program stays on top.
+ * Shows a message box owned by the application, blocking the program's other windows; centred over
+ * the window the user is in, and in front of them, also when a window of the program stays on top.
  */
 void execMessageBox(QMessageBox &box);
 

@@ -2,6 +2,7 @@
 
 #include "PhraseTemplate.h"
 
+#include <QKeyEvent>
 #include <QValidator>
 
 #include <limits>
@@ -51,6 +52,29 @@ void PhraseLineEdit::setPhrase(const QString &phrase)
         setText(phrase.left(shown) + u'…');
     }
     m_settingPhrase = false;
+}
+
+void PhraseLineEdit::closeTypingHistory()
+{
+    if (!isUndoAvailable() && !isRedoAvailable())
+        return;
+    const int cursor = cursorPosition();
+    setPhrase(phrase());
+    setCursorPosition(cursor);
+}
+
+bool PhraseLineEdit::event(QEvent *event)
+{
+    // With nothing of its own to undo or redo, the box leaves the keys to the window's undo.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->matches(QKeySequence::Undo) && !isUndoAvailable())
+            || (key->matches(QKeySequence::Redo) && !isRedoAvailable())) {
+            event->ignore();
+            return false;
+        }
+    }
+    return QLineEdit::event(event);
 }
 
 void PhraseLineEdit::setJoinsLines(bool joins)

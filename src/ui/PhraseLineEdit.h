@@ -23,8 +23,16 @@ public:
     QString phrase() const;
     /** The phrase last set is longer than the text can show. */
     bool isPhraseCut() const { return !m_wholePhrase.isNull(); }
+    /**
+     * Forgets the typing that led to the text, keeping text and cursor: once a command has used the
+     * text, the undo key goes to that command, not to old typing.
+     */
+    void closeTypingHistory();
     /** Line breaks pasted or dropped into the box become {换行}, so the lines stay lines when copied. */
     void setJoinsLines(bool joins);
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     QString m_wholePhrase;

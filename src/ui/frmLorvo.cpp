@@ -330,13 +330,13 @@ void TLorvoForm::EndEditInPlace()
 
 void TLorvoForm::UndoChange()
 {
-    if (!IsTypingInLineEdit())
+    if (!IsEditingInPlace())
         ShowChange(m_history.undo());
 }
 
 void TLorvoForm::RedoChange()
 {
-    if (!IsTypingInLineEdit())
+    if (!IsEditingInPlace())
         ShowChange(m_history.redo());
 }
 
@@ -371,9 +371,12 @@ int TLorvoForm::SelectedRow(const PhraseListView *list)
     return first;
 }
 
-bool TLorvoForm::IsTypingInLineEdit()
+bool TLorvoForm::IsEditingInPlace() const
 {
-    return qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr;
+    // Edit1 leaves the undo keys to the window once its own typing is used up; an editor in a list
+    // holds a phrase that a change of the list would pull away from under it.
+    QWidget *focus = QApplication::focusWidget();
+    return qobject_cast<QLineEdit *>(focus) && focus != ui->Edit1;
 }
 
 void TLorvoForm::ShowNotice(const QString &request)
@@ -382,6 +385,14 @@ void TLorvoForm::ShowNotice(const QString &request)
                              u"○官方网站"_s + Publisher::webAddress()};
     QMessageBox notice(QMessageBox::NoIcon, u"Mevra"_s, lines.join(u"\r\n"_s), QMessageBox::Ok);
     ErrorReport::execMessageBox(notice);
+}
+
+bool TLorvoForm::AskYesNo(const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, u"Mevra"_s, question, QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    ErrorReport::execMessageBox(box);
+    return box.clickedButton() == box.button(QMessageBox::Yes);
 }
 
 void TLorvoForm::BindKeys()
@@ -661,8 +672,11 @@ void TLorvoForm::CopyLine(int n)
 
 void TLorvoForm::AddLine(int n)
 {
+    if (ui->Edit1->phrase().isEmpty() && !AskYesNo(u"○编辑框里没有文字，要添加一个空行吗？"_s))
+        return;
     PhraseListModel *model = ModelOf(n);
     m_history.push(new InsertPhraseCommand(model, n, model->rowCount(), model->encodeText(ui->Edit1->phrase())));
+    ui->Edit1->closeTypingHistory();
     // The new phrase is at the bottom, where the user may not be looking.
     ListViewOf(n)->scrollToBottom();
     SaveList(n);
@@ -676,6 +690,7 @@ void TLorvoForm::InsertLine(int n)
         return;
     }
     m_history.push(new InsertPhraseCommand(ModelOf(n), n, row, ModelOf(n)->encodeText(ui->Edit1->phrase())));
+    ui->Edit1->closeTypingHistory();
     SaveList(n);
 }
 

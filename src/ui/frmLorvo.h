@@ -106,8 +106,10 @@ private:
     /** The first selected row in list order, or -1. */
     static int SelectedRow(const PhraseListView *list);
     void ShowNotice(const QString &request);
+    /** Asks the user, No being the default; true for Yes. */
+    bool AskYesNo(const QString &question);
     /** The keyboard is in the edit box or an in-place editor, whose keys are their own. */
-    static bool IsTypingInLineEdit();
+    bool IsEditingInPlace() const;
 
     /** Binds the keys: undo and redo, the buttons (shown in their tooltips), the pages, the picker. */
     void BindKeys();
