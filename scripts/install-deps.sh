@@ -5,7 +5,8 @@
 # with --fuzz, the compiler and run-time of the fuzz targets (clang with libFuzzer); with --package,
 # what building and checking the Debian package needs; with --run, the toolkit's plugin for the
 # fcitx5 input method, so that Chinese can be typed (ibus support is built in); with --readings, the
-# Unicode Han database that scripts/make-readings.py makes the pinyin table from. Options can be combined.
+# Unicode Han database that scripts/make-readings.py makes the pinyin table from; with --screenshot, the
+# X tools scripts/screenshot-picker.sh takes its picture with. Options can be combined.
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n fonts-noto-cjk
@@ -15,6 +16,7 @@ for option in "$@"; do
     --test) packages+=(xvfb xauth openbox wmctrl xdotool xclip x11-utils x11-xserver-utils xinput python3 trayer
                        desktop-file-utils strace fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 dbus-x11) ;;
     --readings) packages+=(unicode-data python3) ;;
+    --screenshot) packages+=(x11-apps netpbm) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     --package) packages+=(dpkg-dev file desktop-file-utils appstream) ;;
     --run) packages+=(fcitx5-frontend-qt6) ;;
