@@ -4,7 +4,7 @@
 # tools, strace, the fcitx5 input method with its pinyin engine, a private session bus and
 # python-dbusmock for the stand-ins of the Wayland desktop's services); with --wayland, a real
 # Wayland desktop for the end-to-end test on it (KDE's compositor run headless, the desktop portal
-# with KDE's backend, the toolkit's Wayland plugins);
+# with KDE's backend, the toolkit's Wayland plugins, and what building its small typing client needs);
 # with --fuzz, the compiler and run-time of the fuzz targets (clang with libFuzzer); with --package,
 # what building and checking the Debian package needs; with --run, the toolkit's plugin for the
 # fcitx5 input method, so that Chinese can be typed (ibus support is built in); with --readings, the
@@ -19,7 +19,7 @@ for option in "$@"; do
                        desktop-file-utils strace fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 dbus-x11
                        dbus-daemon python3-dbusmock) ;;
     --wayland) packages+=(kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qt6-wayland qtwayland5
-                          dbus-daemon wl-clipboard) ;;
+                          dbus-daemon dbus-bin libwayland-dev libwayland-bin plasma-wayland-protocols) ;;
     --readings) packages+=(unicode-data python3) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     --package) packages+=(dpkg-dev file desktop-file-utils appstream) ;;
