@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever building and running Mevra needs and is not there yet.
 # With --test, also what the test suite needs (a virtual X server, a window manager, a system tray, X
-# tools, strace, the fcitx5 input method with its pinyin engine);
+# tools, strace, the fcitx5 input method with its pinyin engine, a private session bus and
+# python-dbusmock for the stand-ins of the Wayland desktop's services); with --wayland, a real
+# Wayland desktop for the end-to-end test on it (KDE's compositor run headless, the desktop portal
+# with KDE's backend, the toolkit's Wayland plugins, and what building its small typing client needs);
 # with --fuzz, the compiler and run-time of the fuzz targets (clang with libFuzzer); with --package,
 # what building and checking the Debian package needs; with --run, the toolkit's plugin for the
 # fcitx5 input method, so that Chinese can be typed (ibus support is built in); with --readings, the
@@ -9,12 +12,15 @@
 # X tools scripts/screenshot-picker.sh takes its picture with. Options can be combined.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n fonts-noto-cjk
+packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-wayland fonts-noto-cjk
           libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev)
 for option in "$@"; do
     case "$option" in
     --test) packages+=(xvfb xauth openbox wmctrl xdotool xclip x11-utils x11-xserver-utils xinput python3 trayer
-                       desktop-file-utils strace fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 dbus-x11) ;;
+                       desktop-file-utils strace fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 dbus-x11
+                       dbus-daemon python3-dbusmock) ;;
+    --wayland) packages+=(kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qt6-wayland qtwayland5
+                          dbus-daemon dbus-bin libwayland-dev libwayland-bin plasma-wayland-protocols) ;;
     --readings) packages+=(unicode-data python3) ;;
     --screenshot) packages+=(x11-apps netpbm) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;

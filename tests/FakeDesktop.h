@@ -13,6 +13,11 @@ public:
     QStringList requests;
 
     void press(WId activeWindow) { Q_EMIT hotKeyPressed(activeWindow); }
+    /** The desktop's later answer to a Pending registration, or a change of key it made. */
+    void answerLater(Registration result, const QString &granted) { Q_EMIT registrationChanged(result, granted); }
+    void finishPaste(PasteResult result) { Q_EMIT pasteFinished(result); }
+
+    QString routeDescription() const override { return QStringLiteral("fake route"); }
 
     WId activeWindow() const override { return active; }
     void activate(WId window) override;

@@ -43,6 +43,10 @@ private Q_SLOTS:
     void pickerOpenedFromTheWindowPastesNothing();
     void phraseWithFieldsPastedOnceFilledIn_data();
     void phraseWithFieldsPastedOnceFilledIn();
+    void desktopAnswersLater_data();
+    void desktopAnswersLater();
+    void noticeWhereNothingCanBeTyped_data();
+    void noticeWhereNothingCanBeTyped();
 
 private:
     void makeController();
@@ -55,6 +59,7 @@ private:
     QKeySequenceEdit *m_keyEdit = nullptr;
     QCheckBox *m_pasteBox = nullptr;
     QLabel *m_message = nullptr;
+    QLabel *m_route = nullptr;
     std::array<const PhraseListModel *, 7> m_listPointers {};
     std::unique_ptr<PhrasePicker> m_picker;
     std::unique_ptr<GlobalKeyController> m_controller;
@@ -72,6 +77,7 @@ void TestGlobalKeyController::init()
     m_keyEdit = new QKeySequenceEdit(m_page.get());
     m_pasteBox = new QCheckBox(m_page.get());
     m_message = new QLabel(m_page.get());
+    m_route = new QLabel(m_page.get());
     QStringList captions;
     for (int n = 0; n < 7; ++n) {
         m_lists[n] = std::make_unique<PhraseListModel>();
@@ -94,7 +100,7 @@ void TestGlobalKeyController::makeController()
     auto desktop = std::make_unique<FakeDesktop>();
     m_desktop = desktop.get();
     m_controller = std::make_unique<GlobalKeyController>(std::move(desktop), m_picker.get(), m_listPointers);
-    m_controller->attachSettingsPage(m_keyEdit, m_pasteBox, m_message);
+    m_controller->attachSettingsPage(m_keyEdit, m_pasteBox, m_message, m_route);
 }
 
 void TestGlobalKeyController::answerPicker(int key, Qt::KeyboardModifiers modifiers)
@@ -342,6 +348,97 @@ void TestGlobalKeyController::phraseWithFieldsPastedOnceFilledIn()
     QVERIFY(copier.form());
     QCOMPARE(copier.form()->parentWidget(), m_page.get());
     QVERIFY(!copier.form()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+void TestGlobalKeyController::desktopAnswersLater_data()
+{
+    QTest::addColumn<Registration>("answer");
+    QTest::addColumn<QString>("granted");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("route");
+
+    QTest::newRow("granted as asked") << Registration::Ok << u"Ctrl+Alt+Space"_s << QString()
+                                      << u"fake route\n桌面给出的快捷键：Ctrl+Alt+Space"_s;
+    QTest::newRow("granted another key")
+        << Registration::Ok << u"Meta+P"_s << QString() << u"fake route\n桌面给出的快捷键：Meta+P"_s;
+    QTest::newRow("refused") << Registration::Refused << QString()
+                             << u"桌面没有给出这个快捷键（您或桌面拒绝了）；可在桌面的快捷键设置里另设"_s
+                             << u"fake route"_s;
+    QTest::newRow("held by another program")
+        << Registration::Taken << QString() << u"此快捷键已被其他程序占用，请换一个"_s << u"fake route"_s;
+}
+
+void TestGlobalKeyController::desktopAnswersLater()
+{
+    QFETCH(Registration, answer);
+    QFETCH(QString, granted);
+    QFETCH(QString, message);
+    QFETCH(QString, route);
+
+    makeController();
+    m_desktop->answer = Registration::Pending;
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    QCOMPARE(m_route->text(), u"fake route"_s);
+    QTest::mouseClick(m_keyEdit, Qt::LeftButton);
+    QTRY_VERIFY(m_keyEdit->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->key(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F9), 5000);
+    QCOMPARE(m_message->text(), u"正在等桌面答复……"_s);
+
+    m_desktop->answerLater(answer, granted);
+    QCOMPARE(m_message->text(), message);
+    QCOMPARE(m_route->text(), route);
+
+    // Another key is asked for afresh: the key granted before is no longer shown.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ControlModifier | Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->key(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F8), 5000);
+    QCOMPARE(m_route->text(), u"fake route"_s);
+    QCOMPARE(m_message->text(), u"正在等桌面答复……"_s);
+    // A late answer about a key the user has since cleared changes nothing.
+    m_keyEdit->clear();
+    QTRY_VERIFY(m_controller->key().isEmpty());
+    m_desktop->answerLater(Registration::Ok, u"Ctrl+Alt+F8"_s);
+    QCOMPARE(m_message->text(), QString());
+    QCOMPARE(m_route->text(), u"fake route"_s);
+}
+
+void TestGlobalKeyController::noticeWhereNothingCanBeTyped_data()
+{
+    QTest::addColumn<DesktopIntegration::PasteResult>("result");
+    QTest::addColumn<bool>("notice");
+
+    QTest::newRow("typing not available") << DesktopIntegration::PasteResult::NotAvailable << true;
+    QTest::newRow("pasted") << DesktopIntegration::PasteResult::Pasted << false;
+    QTest::newRow("window gone") << DesktopIntegration::PasteResult::WindowGone << false;
+}
+
+void TestGlobalKeyController::noticeWhereNothingCanBeTyped()
+{
+    QFETCH(DesktopIntegration::PasteResult, result);
+    QFETCH(bool, notice);
+
+    makeController();
+    m_desktop->press(OtherProgram);
+    const QRect pickerPlace = m_picker->frameGeometry();
+    answerPicker(Qt::Key_Return);
+    QCOMPARE(m_desktop->requests.last(), u"paste into %1"_s.arg(OtherProgram));
+    m_desktop->finishPaste(result);
+
+    QWidget *shown = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == u"copiedNotice"_s && window->isVisible())
+            shown = window;
+    }
+    QCOMPARE(shown != nullptr, notice);
+    if (!shown)
+        return;
+    QCOMPARE(qobject_cast<QLabel *>(shown)->text(), u"已复制，按 Ctrl+V 粘贴"_s);
+    QVERIFY((shown->geometry().center() - pickerPlace.center()).manhattanLength() <= 2);
+    // It leaves the focus where the user's Ctrl+V needs it.
+    QVERIFY(shown->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    QVERIFY(!shown->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(!shown->isVisible(), 10000);
 }
 
 QTEST_MAIN(TestGlobalKeyController)

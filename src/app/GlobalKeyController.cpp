@@ -1,10 +1,12 @@
 #include "GlobalKeyController.h"
 
+#include "CopiedNotice.h"
 #include "FieldForm.h"
 #include "IniFile.h"
 #include "PhraseCopier.h"
 #include "PhraseListModel.h"
 #include "PhrasePicker.h"
+#include "UserState.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -22,6 +24,7 @@ namespace {
 
 constexpr QByteArrayView HotkeyName("Hotkey");
 constexpr QByteArrayView PasteName("Paste");
+const QString DesktopStateSection = u"desktop"_s;
 
 } // namespace
 
@@ -34,6 +37,9 @@ GlobalKeyController::GlobalKeyController(std::unique_ptr<DesktopIntegration> int
 {
     connect(m_integration.get(), &DesktopIntegration::hotKeyPressed, this,
             &GlobalKeyController::hotKeyPressed);
+    connect(m_integration.get(), &DesktopIntegration::registrationChanged, this,
+            &GlobalKeyController::registrationChanged);
+    connect(m_integration.get(), &DesktopIntegration::pasteFinished, this, &GlobalKeyController::pasteFinished);
     connect(m_picker, &PhrasePicker::chosen, this, &GlobalKeyController::pickerChosen);
     connect(m_picker, &PhrasePicker::dismissed, this, &GlobalKeyController::pickerDismissed);
 }
@@ -64,15 +70,24 @@ QKeySequence GlobalKeyController::keyFromText(QByteArrayView text)
     }
 }
 
-void GlobalKeyController::attachSettingsPage(QKeySequenceEdit *keyEdit, QCheckBox *pasteBox, QLabel *message)
+void GlobalKeyController::keepDesktopStateIn(UserState *state)
+{
+    m_integration->restoreState(state->value(DesktopStateSection).toObject());
+    connect(m_integration.get(), &DesktopIntegration::stateChanged, state,
+            [state, integration = m_integration.get()] { state->setValue(DesktopStateSection, integration->state()); });
+}
+
+void GlobalKeyController::attachSettingsPage(QKeySequenceEdit *keyEdit, QCheckBox *pasteBox, QLabel *message,
+                                             QLabel *route)
 {
     m_keyEdit = keyEdit;
     m_pasteBox = pasteBox;
     m_message = message;
+    m_route = route;
     m_keyEdit->setClearButtonEnabled(true);
     m_keyEdit->setKeySequence(m_key);
     m_pasteBox->setChecked(m_paste);
-    m_message->setText(this->message());
+    showRegistration();
     connect(m_keyEdit, &QKeySequenceEdit::editingFinished, this, &GlobalKeyController::keyEdited);
     // The clear button empties the field without finishing an edit. A new recording empties it too:
     // the old key is given up while the user types, so that it can be typed again.
@@ -114,13 +129,44 @@ QString GlobalKeyController::message() const
         return u"不能用作全局快捷键，须含 Ctrl、Alt 或 Win 键"_s;
     case NotAvailable:
         return u"当前桌面不支持全局快捷键"_s;
+    case Pending:
+        return u"正在等桌面答复……"_s;
+    case Refused:
+        return u"桌面没有给出这个快捷键（您或桌面拒绝了）；可在桌面的快捷键设置里另设"_s;
     }
     return {};
+}
+
+QString GlobalKeyController::routeText() const
+{
+    const QString route = m_integration->routeDescription();
+    if (m_grantedKey.isEmpty() || m_key.isEmpty())
+        return route;
+    return route + u"\n桌面给出的快捷键：%1"_s.arg(m_grantedKey);
+}
+
+void GlobalKeyController::showRegistration()
+{
+    if (m_message)
+        m_message->setText(message());
+    if (m_route)
+        m_route->setText(routeText());
+}
+
+void GlobalKeyController::registrationChanged(DesktopIntegration::Registration result, const QString &granted)
+{
+    // An answer about a key the user has since cleared is no longer news.
+    if (m_key.isEmpty())
+        return;
+    m_registration = result;
+    m_grantedKey = granted;
+    showRegistration();
 }
 
 void GlobalKeyController::setKey(const QKeySequence &key)
 {
     m_key = key;
+    m_grantedKey.clear();
     if (key.isEmpty()) {
         m_integration->unregisterHotKey();
         m_registration = DesktopIntegration::Registration::Ok;
@@ -129,8 +175,7 @@ void GlobalKeyController::setKey(const QKeySequence &key)
     }
     if (m_keyEdit && m_keyEdit->keySequence() != key)
         m_keyEdit->setKeySequence(key);
-    if (m_message)
-        m_message->setText(message());
+    showRegistration();
     Q_EMIT keyChanged(key);
 }
 
@@ -201,6 +246,7 @@ void GlobalKeyController::pickerChosen(int category, int row, Qt::KeyboardModifi
     // Opened from the main window (Ctrl+F), the picker hands the phrase to its lists.
     const bool forThisKey = std::exchange(m_pickerOpened, false) && !m_picker->openedOver();
     const PhraseListModel *list = m_lists.at(category - 1);
+    m_pickerPlace = m_picker->frameGeometry();
     if (!forThisKey || row >= list->rowCount()) {
         takeReturnWindow();
         return;
@@ -240,6 +286,16 @@ void GlobalKeyController::returnTo(WId window, Qt::KeyboardModifiers modifiers, 
         m_integration->pasteInto(window);
     else
         m_integration->activate(window);
+}
+
+void GlobalKeyController::pasteFinished(DesktopIntegration::PasteResult result)
+{
+    // The desktop lets no program type here: the user pastes, told so where the picker was.
+    if (result != DesktopIntegration::PasteResult::NotAvailable)
+        return;
+    if (!m_notice)
+        m_notice = std::make_unique<CopiedNotice>();
+    m_notice->showAt(m_pickerPlace.center());
 }
 
 void GlobalKeyController::pickerDismissed(bool focusWentElsewhere)

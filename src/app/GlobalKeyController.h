@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 
+class CopiedNotice;
 class IniFile;
 class PhraseCopier;
 class PhraseListModel;
@@ -17,6 +18,7 @@ class PhrasePicker;
 class QCheckBox;
 class QKeySequenceEdit;
 class QLabel;
+class UserState;
 
 /**
  * The global key: it opens the picker over whatever program the user is in, and the phrase chosen
@@ -38,8 +40,13 @@ public:
     /** The key a settings value names in the toolkit's portable form; none unless it names one key. */
     static QKeySequence keyFromText(QByteArrayView text);
 
-    /** Shows the settings in these controls and follows the user's changes made in them. */
-    void attachSettingsPage(QKeySequenceEdit *keyEdit, QCheckBox *pasteBox, QLabel *message);
+    /**
+     * Shows the settings in these controls and follows the user's changes made in them; `route` says how
+     * this desktop hands out the key and types, and which key it granted.
+     */
+    void attachSettingsPage(QKeySequenceEdit *keyEdit, QCheckBox *pasteBox, QLabel *message, QLabel *route);
+    /** What the desktop keeps for the user between runs (a permission to type) goes to `state`. */
+    void keepDesktopStateIn(UserState *state);
     /** Reads the key and whether to paste, defaults where missing, and takes the key from the desktop. */
     void readSettings(const IniFile &settings, QByteArrayView section);
     /** Throws LorvoError as IniFile::writeString() does. */
@@ -62,6 +69,11 @@ Q_SIGNALS:
 private:
     /** What the settings page says about the key: why it cannot be had, or nothing. */
     QString message() const;
+    /** How the desktop hands out the key and types, and the key it granted. */
+    QString routeText() const;
+    void showRegistration();
+    void registrationChanged(DesktopIntegration::Registration result, const QString &granted);
+    void pasteFinished(DesktopIntegration::PasteResult result);
     void setKey(const QKeySequence &key);
     void setPasting(bool paste);
     void hotKeyPressed(WId activeWindow);
@@ -82,8 +94,13 @@ private:
     QPointer<QKeySequenceEdit> m_keyEdit;
     QPointer<QCheckBox> m_pasteBox;
     QPointer<QLabel> m_message;
+    QPointer<QLabel> m_route;
+    std::unique_ptr<CopiedNotice> m_notice;
     QKeySequence m_key;
     DesktopIntegration::Registration m_registration = DesktopIntegration::Registration::Ok;
+    QString m_grantedKey; // as the desktop names it, where it names one
+    // Where the picker was when a phrase was chosen in it: a notice about that phrase shows there.
+    QRect m_pickerPlace;
     bool m_paste = true;
     // As read from the settings file: what is written back only when it changed.
     QKeySequence m_readKey;

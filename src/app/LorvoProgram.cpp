@@ -43,6 +43,7 @@ LorvoProgram::LorvoProgram(
     // Whether closing the window ends the program is decided here, with the tray in mind.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     m_globalKey->followCopier(m_window->copier());
+    m_globalKey->keepDesktopStateIn(m_window->userState());
     readSettings();
     attachSettingsPage();
     m_place.restore(m_window.get());
@@ -93,7 +94,7 @@ void LorvoProgram::writeSettings(const TLorvoForm *window, IniFile &settings) co
 void LorvoProgram::attachSettingsPage()
 {
     const TLorvoForm::ProgramRows rows = m_window->programRows();
-    m_globalKey->attachSettingsPage(rows.hotkeyEdit, rows.pasteBox, rows.hotkeyMessage);
+    m_globalKey->attachSettingsPage(rows.hotkeyEdit, rows.pasteBox, rows.hotkeyMessage, rows.desktopRoute);
     rows.trayBox->setChecked(m_closeToTray);
     connect(rows.trayBox, &QCheckBox::toggled, this, [this](bool on) { m_closeToTray = on; });
     showAutostart();

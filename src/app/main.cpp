@@ -21,7 +21,7 @@ constexpr DataFolder::Mode FolderMode = DataFolder::Mode::Portable;
 
 int main(int argc, char *argv[])
 {
-    DesktopIntegration::preferX11();
+    DesktopIntegration::choosePlatform();
     LorvoApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption hidden(u"hidden"_s, u"启动时只留在系统托盘里"_s);

@@ -2,9 +2,23 @@
 
 #include "UnavailableDesktopIntegration.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
 #ifdef LORVO_X11
 #include "x11/X11DesktopIntegration.h"
 #endif
+#ifdef LORVO_WAYLAND
+#include "wayland/WaylandDesktopIntegration.h"
+#endif
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcDesktop, "mevra.desktop")
 
 DesktopIntegration::DesktopIntegration(QObject *parent)
     : QObject(parent)
@@ -15,21 +29,45 @@ DesktopIntegration::~DesktopIntegration() = default;
 
 std::unique_ptr<DesktopIntegration> DesktopIntegration::create()
 {
+    std::unique_ptr<DesktopIntegration> integration;
 #ifdef LORVO_X11
-    if (std::unique_ptr<DesktopIntegration> x11 = X11DesktopIntegration::create())
-        return x11;
+    integration = X11DesktopIntegration::create();
 #endif
-    return std::make_unique<UnavailableDesktopIntegration>();
+#ifdef LORVO_WAYLAND
+    if (!integration && QGuiApplication::platformName() == u"wayland"_s)
+        integration = WaylandDesktopIntegration::create();
+#endif
+    if (!integration)
+        integration = std::make_unique<UnavailableDesktopIntegration>();
+    qCInfo(lcDesktop).noquote() << "Global key and typing:" << integration->routeDescription();
+    return integration;
 }
 
-void DesktopIntegration::preferX11()
+void DesktopIntegration::choosePlatform()
 {
-#ifdef LORVO_X11
-    // The user's own choice of platform stands.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")
-        && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+#ifdef LORVO_WAYLAND
+    // The user's own choice of platform stands. The toolkit tries Wayland first and falls back to
+    // X11 where its Wayland plugin is not installed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "wayland;xcb");
 #endif
+}
+
+QString DesktopIntegration::routeDescription() const
+{
+    return u"当前桌面不给程序全局快捷键。请在桌面自己的键盘设置里为这个命令设一个快捷键：%1"_s.arg(pickerCommand());
+}
+
+QString DesktopIntegration::pickerCommand()
+{
+    // The installed program is found by its name; a portable copy only by its whole path.
+    const QString path = QCoreApplication::applicationFilePath();
+    const QString name = QFileInfo(path).fileName();
+    const QString found = QStandardPaths::findExecutable(name);
+    const QString program = !found.isEmpty() && QFileInfo(found).canonicalFilePath() == QFileInfo(path).canonicalFilePath()
+        ? name
+        : QDir::toNativeSeparators(path);
+    return (program.contains(u' ') ? u'"' + program + u'"' : program) + u" --picker"_s;
 }
 
 bool DesktopIntegration::isGrabbable(const QKeySequence &key)

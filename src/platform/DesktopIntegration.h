@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QKeySequence>
 #include <QObject>
 #include <QWindow>
@@ -9,8 +10,9 @@
 /**
  * What the program asks of the desktop beyond its own windows: a key that works from every program,
  * and giving the focus back to another program's window and pasting into it. One implementation a
- * platform (X11 in x11/; on Windows RegisterHotKey, GetForegroundWindow and SendInput fit behind the
- * same calls); where none fits, every request answers NotAvailable and the rest of the program goes on.
+ * platform (X11 in x11/, Wayland desktops through their portal or KDE's service in wayland/; on
+ * Windows RegisterHotKey, GetForegroundWindow and SendInput fit behind the same calls); where none
+ * fits, every request answers NotAvailable and the rest of the program goes on.
  */
 class DesktopIntegration : public QObject
 {
@@ -22,6 +24,8 @@ public:
         Taken, // another program holds the key
         Invalid, // not a key that may be taken from every program
         NotAvailable, // this desktop offers no global keys to the program
+        Pending, // asked; the desktop answers later, through registrationChanged()
+        Refused, // the desktop, or the user in its dialog, gave no key
     };
     Q_ENUM(Registration)
 
@@ -37,10 +41,11 @@ public:
     /** The integration for the platform the application runs on; call after the application is built. */
     static std::unique_ptr<DesktopIntegration> create();
     /**
-     * Call before the application is built: under Wayland the program runs as an X11 client (through
-     * XWayland), since Wayland lets no client take a global key or type into another client.
+     * Call before the application is built: under Wayland the program runs as a Wayland client, whose
+     * global key and typing go through the desktop's services, and as an X11 client (through XWayland)
+     * where the toolkit's Wayland plugin is missing. A platform the user chose stands.
      */
-    static void preferX11();
+    static void choosePlatform();
 
     /** One key combination with Ctrl, Alt or Meta: a bare key or one with Shift alone would rob every program
      * of it. */
@@ -51,6 +56,15 @@ public:
     /** Takes the key from every program in place of the one taken before, which is given up in any case. */
     Registration registerHotKey(const QKeySequence &key);
     void unregisterHotKey();
+
+    /**
+     * How this desktop hands out the global key and types for the program, in the user's words, for the
+     * settings page: the route chosen at start-up and what the user can do on it.
+     */
+    virtual QString routeDescription() const;
+    /** What the desktop keeps for this user between runs (a permission's token); empty where nothing. */
+    virtual QJsonObject state() const { return {}; }
+    virtual void restoreState(const QJsonObject &state) { Q_UNUSED(state); }
 
     /**
      * The window the user is in: the one the window manager calls active, else the top-level window
@@ -70,9 +84,19 @@ Q_SIGNALS:
     /** The global key was pressed while `activeWindow` (0 when none) had the focus. */
     void hotKeyPressed(WId activeWindow);
     void pasteFinished(DesktopIntegration::PasteResult result);
+    /**
+     * The desktop answered a Pending registration, or changed the key later: `granted` is the key as the
+     * desktop names it, empty where it gave none.
+     */
+    void registrationChanged(DesktopIntegration::Registration result, const QString &granted);
+    /** state() changed and should be kept. */
+    void stateChanged();
 
 protected:
     explicit DesktopIntegration(QObject *parent = nullptr);
+
+    /** The command a key bound in the desktop's own keyboard settings runs to open the picker. */
+    static QString pickerCommand();
 
     virtual Registration grab(QKeyCombination key) = 0;
     virtual void ungrab() = 0;

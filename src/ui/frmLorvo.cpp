@@ -234,7 +234,8 @@ std::array<const PhraseListModel *, TLorvoForm::CategoryCount> TLorvoForm::lists
 
 TLorvoForm::ProgramRows TLorvoForm::programRows() const
 {
-    return {ui->HotkeyEdit, ui->PasteCheckBox, ui->HotkeyMessage, ui->TrayCheckBox, ui->AutostartCheckBox};
+    return {ui->HotkeyEdit, ui->PasteCheckBox, ui->HotkeyMessage, ui->DesktopRouteLabel, ui->TrayCheckBox,
+            ui->AutostartCheckBox};
 }
 
 void TLorvoForm::showSettingsPage()

@@ -46,6 +46,8 @@ public:
     std::array<const PhraseListModel *, CategoryCount> lists() const;
     /** What copies a phrase as it leaves the program: filled in, its fields asked first. */
     PhraseCopier *copier() const { return m_copier; }
+    /** The user's own state for this phrase folder, kept outside it. */
+    UserState *userState() const { return m_state.get(); }
 
     /** The settings page's rows for the program as a whole, which follows and keeps them. */
     struct ProgramRows
@@ -53,6 +55,7 @@ public:
         QKeySequenceEdit *hotkeyEdit;
         QCheckBox *pasteBox;
         QLabel *hotkeyMessage;
+        QLabel *desktopRoute; // how this desktop hands out the key and types
         QCheckBox *trayBox;
         QCheckBox *autostartBox;
     };

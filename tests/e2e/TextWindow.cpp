@@ -73,7 +73,7 @@ int grabKey(const QString &key, const QString &path)
 
 int main(int argc, char *argv[])
 {
-    DesktopIntegration::preferX11();
+    DesktopIntegration::choosePlatform();
     QApplication app(argc, argv);
     QStringList arguments = QApplication::arguments().mid(1);
     if (arguments.size() == 3 && arguments[0] == u"--grab"_s)

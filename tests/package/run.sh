@@ -34,6 +34,7 @@ wait_for() {
 # entry and description valid.
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "no dependency on the toolkit: $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -f "$deb" Depends | grep -q 'qt6-translations-l10n' || fail "no dependency on the toolkit's translations"
+dpkg-deb -f "$deb" Depends | grep -q 'qt6-wayland' || fail "no dependency on the Wayland plugin: $(dpkg-deb -f "$deb" Depends)"
 unpacked="$E2E_WORK/unpacked"
 dpkg-deb -x "$deb" "$unpacked"
 desktop-file-validate "$unpacked/usr/share/applications/$app_id.desktop" || fail "desktop entry not valid"

@@ -15,6 +15,7 @@
 #include <optional>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -126,6 +127,12 @@ X11DesktopIntegration::~X11DesktopIntegration()
 {
     QCoreApplication::instance()->removeNativeEventFilter(this);
     ungrab();
+}
+
+QString X11DesktopIntegration::routeDescription() const
+{
+    return m_canSendKeys ? u"X11：程序自己取得全局快捷键，并为您键入粘贴"_s
+                         : u"X11：程序自己取得全局快捷键；X 服务器不让程序键入，选中的短语只复制，请按 Ctrl+V 粘贴"_s;
 }
 
 quint32 X11DesktopIntegration::atom(const char *name) const
