@@ -5,7 +5,9 @@
 # with --fuzz, the compiler and run-time of the fuzz targets (clang with libFuzzer); with --package,
 # what building and checking the Debian package needs; with --run, the toolkit's plugin for the
 # fcitx5 input method, so that Chinese can be typed (ibus support is built in); with --readings, the
-# Unicode Han database that scripts/make-readings.py makes the pinyin table from. Options can be combined.
+# Unicode Han database that scripts/make-readings.py makes the pinyin table from; with --windows, the
+# mingw-w64 cross-compiler, zip and NSIS for the Windows build; with --wine, Wine and the X tools its
+# tests use. Options can be combined.
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools fonts-noto-cjk
@@ -18,6 +20,8 @@ for option in "$@"; do
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     --package) packages+=(dpkg-dev file desktop-file-utils appstream) ;;
     --run) packages+=(fcitx5-frontend-qt6) ;;
+    --windows) packages+=(g++-mingw-w64-x86-64-posix zip nsis) ;;
+    --wine) packages+=(wine wine64 xvfb xauth x11-utils xdotool locales) ;;
     esac
 done
 

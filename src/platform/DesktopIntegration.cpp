@@ -5,6 +5,9 @@
 #ifdef LORVO_X11
 #include "x11/X11DesktopIntegration.h"
 #endif
+#ifdef LORVO_WINDOWS
+#include "windows/WindowsDesktopIntegration.h"
+#endif
 
 DesktopIntegration::DesktopIntegration(QObject *parent)
     : QObject(parent)
@@ -18,6 +21,10 @@ std::unique_ptr<DesktopIntegration> DesktopIntegration::create()
 #ifdef LORVO_X11
     if (std::unique_ptr<DesktopIntegration> x11 = X11DesktopIntegration::create())
         return x11;
+#endif
+#ifdef LORVO_WINDOWS
+    if (std::unique_ptr<DesktopIntegration> windows = WindowsDesktopIntegration::create())
+        return windows;
 #endif
     return std::make_unique<UnavailableDesktopIntegration>();
 }
