@@ -13,13 +13,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "e2e-hotkey: $*" >&2; exit 1; }
-wait_for() { # wait_for <what> <command...>: up to 20 s, Wine being slow to start
-    local what=$1 i
-    shift
-    for i in $(seq 200); do "$@" && return 0; sleep 0.1; done
-    fail "$what"
-}
+source "$(dirname "$0")/common.sh"
 shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 exists() { xdotool search --name "^$1\$" >/dev/null 2>&1; }
 holds() { [ "$(cat "$text" 2>/dev/null)" = "$1" ]; }
