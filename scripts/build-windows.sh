@@ -52,7 +52,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/build/CMakeCache.tx
 portable=Mevra-$version-win64-portable
 rm -rf "${out:?}/$portable" "$out/$portable.zip"
 cp -r "$out/build/app" "$out/$portable"
-x86_64-w64-mingw32-strip "$out/$portable/Lorvo.exe"
+# Without their symbols, as the installer has them: a third of the size.
+find "$out/$portable" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip
 (cd "$out" && zip -qr "$portable.zip" "$portable")
 rm -rf "${out:?}/$portable"
 echo "$out/$portable.zip"
