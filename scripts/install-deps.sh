@@ -9,7 +9,9 @@
 # what building and checking the Debian package needs; with --run, the toolkit's plugin for the
 # fcitx5 input method, so that Chinese can be typed (ibus support is built in); with --readings, the
 # Unicode Han database that scripts/make-readings.py makes the pinyin table from; with --screenshot, the
-# X tools scripts/screenshot-picker.sh takes its picture with. Options can be combined.
+# X tools scripts/screenshot-picker.sh takes its picture with; with --windows, the mingw-w64
+# cross-compiler, zip and NSIS for the Windows build; with --wine, Wine and the X tools its tests use.
+# Options can be combined.
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-wayland fonts-noto-cjk
@@ -26,6 +28,8 @@ for option in "$@"; do
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     --package) packages+=(dpkg-dev file desktop-file-utils appstream) ;;
     --run) packages+=(fcitx5-frontend-qt6) ;;
+    --windows) packages+=(g++-mingw-w64-x86-64-posix zip nsis) ;;
+    --wine) packages+=(wine wine64 xvfb xauth x11-utils xdotool locales) ;;
     esac
 done
 

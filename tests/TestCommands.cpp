@@ -423,7 +423,12 @@ void TestCommands::newTextKeepsTheFilesEncoding_data()
     QTest::newRow("legacy code page") << QByteArray("\xC4\xE3\n") << QByteArray("\xC4\xE3\r\n\xBA\xC3\r\n") << u"你"_s;
     QTest::newRow("UTF-16 little endian") << QByteArray("\xFF\xFE\x60\x4F\n\0", 6)
                                           << QByteArray("\xFF\xFE\x60\x4F\r\0\n\0\x7D\x59\r\0\n\0", 14) << u"你"_s;
+#ifdef Q_OS_WIN
+    // On Windows a file starts out in the ANSI code page, 936 in the tests.
+    QTest::newRow("empty file") << QByteArray() << QByteArray("\xBA\xC3\r\n") << u"好"_s;
+#else
     QTest::newRow("empty file") << QByteArray() << QByteArray("\xE5\xA5\xBD\r\n") << u"好"_s;
+#endif
 }
 
 void TestCommands::newTextKeepsTheFilesEncoding()

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,7 +39,10 @@ private:
     QString path(const QString &relative) const { return m_dir->filePath(relative); }
     QString executableDir() const { return path(u"install/bin"_s); }
     QString samplesDir() const { return DataFolder::samplesFolder(executableDir()); }
-    QString userFolder() const { return path(u"home/.local/share/Mevra"_s); }
+    QString userFolder() const;
+    QString userParent() const { return QFileInfo(userFolder()).absolutePath(); }
+    /** Everything a failed first start must leave as it was. */
+    QString userHome() const;
     static void writeFiles(const QString &folder, const Files &files);
     static Files readFiles(const QString &folder);
     bool layOutFault(const QString &fault);
@@ -74,12 +78,36 @@ void TestDataFolder::initTestCase()
     QCoreApplication::setApplicationName(u"Mevra"_s);
 }
 
+QString TestDataFolder::userFolder() const
+{
+#ifdef Q_OS_WIN
+    // Windows keeps the folder in the user's profile (%APPDATA%), which no variable moves: the
+    // toolkit's test mode gives the test a folder of its own there.
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+#else
+    return path(u"home/.local/share/Mevra"_s);
+#endif
+}
+
+QString TestDataFolder::userHome() const
+{
+#ifdef Q_OS_WIN
+    return userParent();
+#else
+    return path(u"home"_s);
+#endif
+}
+
 void TestDataFolder::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     // An empty home: not even ~/.local/share is there yet.
     qputenv("XDG_DATA_HOME", QFile::encodeName(path(u"home/.local/share"_s)));
+#ifdef Q_OS_WIN
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(QDir(QFileInfo(userFolder()).absolutePath()).removeRecursively());
+#endif
     writeFiles(samplesDir(), Samples);
     // A portable folder's files beside the executable, which the installed program must not take.
     writeFiles(executableDir(), {{u"data/lv_1.txt"_s, "beside the executable\r\n"}, {u"Lorvo.ini"_s, ""}});
@@ -151,11 +179,11 @@ void TestDataFolder::open()
 
     QCOMPARE(folder, usesUserFolder ? userFolder() : executableDir());
     if (!folderThere && filesAfter.isEmpty()) {
-        QVERIFY(!QFileInfo::exists(path(u"home"_s)));
+        QVERIFY(!QFileInfo::exists(userParent()));
     } else {
         QCOMPARE(readFiles(userFolder()), filesAfter);
         // Nothing else beside it: no half-made folder of a first start left over.
-        QCOMPARE(QDir(path(u"home/.local/share"_s))
+        QCOMPARE(QDir(userParent())
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList {u"Mevra"_s});
     }
@@ -174,7 +202,7 @@ void TestDataFolder::startAfterOneCutShort_data()
 void TestDataFolder::startAfterOneCutShort()
 {
     QFETCH(bool, lockLeft);
-    const QString share = path(u"home/.local/share"_s);
+    const QString share = userParent();
     writeFiles(share + u"/.Mevra-a1B2c3"_s, {{u"data/lv_1.txt"_s, "一\r\n"}});
     writeFiles(share + u"/.Mevra-Zz9999"_s, {});
     writeFiles(share, {{u".Mevra-notes.txt"_s, "someone else's"}});
@@ -200,16 +228,16 @@ bool TestDataFolder::layOutFault(const QString &fault)
         return true;
     }
     if (fault == u"broken link in place of the folder"_s) {
-        return QDir().mkpath(path(u"home/.local/share"_s)) && QFile::link(path(u"gone"_s), userFolder());
+        return QDir().mkpath(userParent()) && QFile::link(path(u"gone"_s), userFolder());
     }
     if (fault == u"file in place of its parent"_s) {
-        TestFiles::writeBytes(path(u"home/.local/share"_s), "not a folder");
+        TestFiles::writeBytes(userParent(), "not a folder");
         return true;
     }
     if (fault == u"disk full"_s) {
         // The samples are written one after the other: the disk fills up halfway through.
         TestFiles::writeBytes(QDir(samplesDir()).filePath(u"data/lv_4.txt"_s), QByteArray(8192, 'x'));
-        return QDir().mkpath(path(u"home/.local/share"_s)) && TestFiles::limitFileSize(4096);
+        return QDir().mkpath(userParent()) && TestFiles::limitFileSize(4096);
     }
     return false;
 }
@@ -236,9 +264,9 @@ void TestDataFolder::firstStartErrors()
     QFETCH(QString, message);
     if (!layOutFault(fault))
         QSKIP("this fault cannot be laid out here");
-    const Files before = readFiles(path(u"home"_s));
+    const Files before = readFiles(userHome());
     const auto entries = [this] {
-        return QDir(path(u"home/.local/share"_s))
+        return QDir(userParent())
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     };
     const QStringList entriesBefore = entries();
@@ -254,7 +282,7 @@ void TestDataFolder::firstStartErrors()
     message.replace(u"<user>"_s, userFolder()).replace(u"<samples>"_s, samplesDir());
     QCOMPARE(error, QDir::toNativeSeparators(message));
     // Nothing half-made left for a later start to take as the user's folder, nothing replaced.
-    QCOMPARE(readFiles(path(u"home"_s)), before);
+    QCOMPARE(readFiles(userHome()), before);
     QCOMPARE(entries(), entriesBefore);
     QVERIFY(!QFileInfo(userFolder()).isDir());
 }

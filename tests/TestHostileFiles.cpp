@@ -1,5 +1,6 @@
 #include "DesktopIntegration.h"
 #include "ErrorReport.h"
+#include "LegacyCodePage.h"
 #include "LorvoApplication.h"
 #include "LorvoError.h"
 #include "LorvoProgram.h"
@@ -195,6 +196,10 @@ void TestHostileFiles::hostileFile()
     } else if (kind == u"unreadable"_s) {
         if (!TestFiles::makeUnopenable(hostile))
             QSKIP("no way to make an unopenable file here");
+#ifdef Q_OS_WIN
+    } else if (kind.startsWith(u"link"_s)) {
+        QSKIP("a link made by the toolkit on Windows is a shortcut file, not a link of the file system");
+#endif
     } else if (kind == u"link"_s) {
         TestFiles::writeBytes(m_dir->filePath(u"elsewhere.txt"_s), bytes);
         QVERIFY(QFile::link(m_dir->filePath(u"elsewhere.txt"_s), hostile));
@@ -277,7 +282,7 @@ void TestHostileFiles::longPhraseStaysWhole_data()
         tenMegabytes += chinese.toUtf8();
 
     QTest::newRow("40,000 characters") << fortyThousand.toUtf8() << false;
-    QTest::newRow("40,000 characters, legacy") << QByteArray(QStringEncoder("GB18030").encode(fortyThousand)) << true;
+    QTest::newRow("40,000 characters, legacy") << QByteArray(LegacyCodePage::encoder().encode(fortyThousand)) << true;
     QTest::newRow("10 MB of Chinese") << tenMegabytes << false;
     QTest::newRow("10 MB of Latin letters") << QByteArray(10 << 20, 'x') << false;
     QTest::newRow("bytes that are no text") << QByteArray("\x81\x30\xFF") << true;

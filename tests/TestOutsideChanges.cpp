@@ -1,4 +1,5 @@
 #include "FileWatcher.h"
+#include "LegacyCodePage.h"
 #include "LorvoApplication.h"
 #include "PhraseLineEdit.h"
 #include "PhraseListModel.h"
@@ -21,6 +22,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <filesystem>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -90,11 +92,13 @@ QString lostNotice(const QString &path, const QStringList &lost)
         + lostLine(lost) + u"\r\n\r\n○官方网站"_s + Publisher::webAddress();
 }
 
+// As an editor saves: a new file renamed over the old one (on Windows, a move that replaces it).
 void renameOver(const QString &path, const QByteArray &bytes)
 {
     TestFiles::writeBytes(path + u".new"_s, bytes);
-    QVERIFY(
-        ::rename(QFile::encodeName(path + u".new"_s).constData(), QFile::encodeName(path).constData()) == 0);
+    std::error_code error;
+    std::filesystem::rename((path + u".new"_s).toStdU16String(), path.toStdU16String(), error);
+    QVERIFY2(!error, error.message().c_str());
 }
 
 } // namespace
@@ -135,7 +139,7 @@ void TestOutsideChanges::outsideChange_data()
     QTest::newRow("folder moved away and made anew") << u"folder anew"_s << outside << Outside << withAdded;
     QTest::newRow("replaced by rename while another program holds it open")
         << u"held open"_s << outside << Outside << withAdded;
-    QStringEncoder gb18030("GB18030");
+    QStringEncoder gb18030 = LegacyCodePage::encoder();
     const QByteArray legacy = gb18030.encode(Outside.join(u"\r\n"_s) + u"\r\n"_s);
     QTest::newRow("UTF-8 replaced by the legacy code page")
         << u"in place"_s << legacy << Outside << legacy + QByteArray(gb18030.encode(Added)) + "\r\n";
@@ -168,6 +172,9 @@ void TestOutsideChanges::outsideChange()
         QVERIFY(QDir().mkpath(folder));
         TestFiles::writeBytes(path, outside);
     } else if (change == u"held open"_s) {
+#ifdef Q_OS_WIN
+        QSKIP("Windows replaces no file that another program holds open without sharing its deletion");
+#endif
         QVERIFY(heldOpen.open(QIODevice::ReadOnly));
         renameOver(path, outside);
     } else if (change == u"rename"_s) {

@@ -1,3 +1,4 @@
+#include "LegacyCodePage.h"
 #include "PhraseListModel.h"
 #include "PhraseSearch.h"
 #include "PinyinTable.h"
@@ -74,7 +75,8 @@ namespace {
 
 QByteArray gb18030File(const QStringList &phrases)
 {
-    QStringEncoder encoder("GB18030");
+    // The program's legacy code page: GB18030, or on Windows the ANSI code page (936 in the tests).
+    QStringEncoder encoder = LegacyCodePage::encoder();
     return encoder.encode(phrases.join(u"\r\n"_s) + u"\r\n"_s);
 }
 

@@ -5,6 +5,7 @@
 #include "ErrorReport.h"
 #include "GlobalKeyController.h"
 #include "IniFile.h"
+#include "RunKeyEntry.h"
 #include "TrayIcon.h"
 #include "frmLorvo.h"
 
@@ -25,9 +26,15 @@ constexpr QByteArrayView CloseToTrayName("CloseToTray");
 constexpr int TrayWaitMs = 5000;
 constexpr int TrayPollMs = 250;
 
-AutostartEntry autostartEntry()
+#ifdef Q_OS_WIN
+using Autostart = RunKeyEntry;
+#else
+using Autostart = AutostartEntry;
+#endif
+
+Autostart autostartEntry()
 {
-    return AutostartEntry(QCoreApplication::applicationFilePath());
+    return Autostart(QCoreApplication::applicationFilePath());
 }
 
 } // namespace
@@ -109,7 +116,7 @@ void LorvoProgram::showAutostart()
 void LorvoProgram::autostartClicked(bool wanted)
 {
     try {
-        AutostartEntry entry = autostartEntry();
+        Autostart entry = autostartEntry();
         if (wanted)
             entry.enable();
         else

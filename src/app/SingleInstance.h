@@ -1,16 +1,19 @@
 #pragma once
 
-#include <QLocalServer>
+#include "InstanceChannel.h"
+
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 /**
  * One running copy per data folder and user: the first start on a folder holds its lock and listens
- * on a local socket named after the folder's canonical path, in the user's own runtime folder; a
- * later start hands its request to that copy and ends. The socket is open to its owner alone, and
- * either side talks only to a peer of the same user. A lock left by a copy that crashed is taken
- * over, and its socket replaced.
+ * on a channel named after the folder's canonical path (a local socket in the user's own runtime
+ * folder, a message-only window on Windows); a later start hands its request to that copy and ends.
+ * The channel is open to its owner alone. A lock left by a copy that crashed is taken over, and its
+ * socket replaced.
  */
 class SingleInstance : public QObject
 {
@@ -26,7 +29,7 @@ public:
     explicit SingleInstance(const QString &dataFolder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    /** The socket's path for a data folder; the lock file is beside it. */
+    /** The channel's name for a data folder, a path; the lock file is beside it. */
     static QString serverPath(const QString &dataFolder);
 
     /**
@@ -43,9 +46,7 @@ Q_SIGNALS:
     void requested(SingleInstance::Request request);
 
 private:
-    void answer();
-
     QString m_path;
     QLockFile m_lock;
-    QLocalServer m_server;
+    std::unique_ptr<InstanceChannel> m_channel;
 };

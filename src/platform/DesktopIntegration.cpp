@@ -15,6 +15,9 @@
 #ifdef LORVO_WAYLAND
 #include "wayland/WaylandDesktopIntegration.h"
 #endif
+#ifdef LORVO_WINDOWS
+#include "windows/WindowsDesktopIntegration.h"
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +35,9 @@ std::unique_ptr<DesktopIntegration> DesktopIntegration::create()
     std::unique_ptr<DesktopIntegration> integration;
 #ifdef LORVO_X11
     integration = X11DesktopIntegration::create();
+#endif
+#ifdef LORVO_WINDOWS
+    integration = WindowsDesktopIntegration::create();
 #endif
 #ifdef LORVO_WAYLAND
     if (!integration && QGuiApplication::platformName() == u"wayland"_s)

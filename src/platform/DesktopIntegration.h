@@ -10,9 +10,8 @@
 /**
  * What the program asks of the desktop beyond its own windows: a key that works from every program,
  * and giving the focus back to another program's window and pasting into it. One implementation a
- * platform (X11 in x11/, Wayland desktops through their portal or KDE's service in wayland/; on
- * Windows RegisterHotKey, GetForegroundWindow and SendInput fit behind the same calls); where none
- * fits, every request answers NotAvailable and the rest of the program goes on.
+ * platform (X11 in x11/, Wayland desktops through their portal or KDE's service in wayland/, Windows
+ * in windows/); where none fits, every request answers NotAvailable and the rest of the program goes on.
  */
 class DesktopIntegration : public QObject
 {

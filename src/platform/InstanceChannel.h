@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+/**
+ * How a later start of the program hands its one-line request to the copy already running on the same
+ * data folder: a channel named after the folder, open to the same user alone. A local socket in the
+ * user's runtime folder, or on Windows a message-only window.
+ */
+class InstanceChannel : public QObject
+{
+    Q_OBJECT
+
+public:
+    /** Answers a request: true when it was taken. Called on the listening thread. */
+    using Handler = std::function<bool(QByteArrayView request)>;
+
+    /** The channel called `name`; on a local socket `name` is the socket's path. */
+    static std::unique_ptr<InstanceChannel> create(const QString &name);
+
+    ~InstanceChannel() override;
+
+    /** Starts taking requests, in place of whatever a copy that crashed left under the same name. */
+    virtual void listen(Handler handler) = 0;
+    /** Hands the request to the listening copy: true once its handler has taken it. */
+    virtual bool send(QByteArrayView request, int timeoutMs) const = 0;
+
+protected:
+    explicit InstanceChannel(QObject *parent = nullptr);
+};
