@@ -42,4 +42,8 @@ function(lorvo_install_windows_runtime destination)
     install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION ${destination}/platforms)
     install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION ${destination}/styles)
     install(FILES $<TARGET_FILE:Qt6::QICOPlugin> DESTINATION ${destination}/imageformats)
+    # CPack strips the program alone; the libraries lose their symbols too, as in the portable zip.
+    install(CODE "
+        file(GLOB_RECURSE dlls \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/*.dll\")
+        execute_process(COMMAND \"${CMAKE_STRIP}\" \${dlls} COMMAND_ERROR_IS_FATAL ANY)")
 endfunction()
