@@ -52,6 +52,6 @@ function(lorvo_install_windows_runtime destination)
     install(FILES ${LORVO_QT_TRANSLATION} DESTINATION ${destination}/translations)
     # CPack strips the program alone; the libraries lose their symbols too, as in the portable zip.
     install(CODE "
-        file(GLOB_RECURSE dlls \"\${CMAKE_INSTALL_PREFIX}/${destination}/*.dll\")
+        file(GLOB_RECURSE dlls \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/*.dll\")
         execute_process(COMMAND \"${CMAKE_STRIP}\" \${dlls} COMMAND_ERROR_IS_FATAL ANY)")
 endfunction()
