@@ -32,7 +32,13 @@ void MessageBoxCatcher::answer()
         m_messages.append({box->windowTitle(), box->text(), box->icon(),
                            box->windowModality() == Qt::ApplicationModal, buttons, owner, offCentre,
                            !box->windowIcon().isNull()});
+        // Without the answer asked for: the box's Escape answer, which is No where it has one.
         QAbstractButton *button = box->button(m_answer);
-        (button ? button : box->escapeButton())->click();
+        for (QAbstractButton *other : {box->escapeButton(), box->button(QMessageBox::No),
+                                       box->button(QMessageBox::Cancel), box->buttons().value(0)}) {
+            if (!button)
+                button = other;
+        }
+        button->click();
     }
 }

@@ -106,7 +106,9 @@ void TestDataFolder::init()
     qputenv("XDG_DATA_HOME", QFile::encodeName(path(u"home/.local/share"_s)));
 #ifdef Q_OS_WIN
     QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(QDir(QFileInfo(userFolder()).absolutePath()).removeRecursively());
+    // The test's own folder in the profile, which a row may have left as a file, or a folder.
+    QFile::remove(userParent());
+    QVERIFY(QDir(userParent()).removeRecursively());
 #endif
     writeFiles(samplesDir(), Samples);
     // A portable folder's files beside the executable, which the installed program must not take.

@@ -328,12 +328,14 @@ void TestHostileFiles::longPhraseStaysWhole()
         QVERIFY(TestFiles::readBytes(path(PhrasesPath)) == file);
     }
 
+    // Where the bytes show as no text at all (on Windows, in its code page), 添加 asks first.
+    catcher.setAnswer(QMessageBox::Yes);
     QTest::mouseClick(form.findChild<QToolButton *>(u"SpeedButton4"_s), Qt::LeftButton);
     QCOMPARE(model->rowCount(), 4);
     QVERIFY(model->text(3) == whole);
     if (!phrase.contains('\xFF'))
         QVERIFY(TestFiles::readBytes(path(PhrasesPath)) == file + phrase + "\r\n");
-    QCOMPARE(catcher.texts(), QStringList());
+    QCOMPARE(catcher.texts(), whole.isEmpty() ? QStringList {u"○编辑框里没有文字，要添加一个空行吗？"_s} : QStringList());
 }
 
 int main(int argc, char *argv[])

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -387,23 +388,26 @@ void TestProgram::movedWindowComesBack()
 
     // Moved and resized, as the window manager does it for the user.
     start();
+    // Wider than the window needs at least, with the fonts this machine has.
+    const int width = std::max(760, window()->minimumWidth());
     window()->move(available.topLeft() + QPoint(20, 30));
-    window()->resize(760, 420);
+    window()->resize(width, 420);
     m_program.reset();
     const QByteArray moved = Head + "WindowLeft=" + QByteArray::number(available.left() + 20)
         + "\r\nWindowTop=" + QByteArray::number(available.top() + 30)
-        + "\r\nWindowWidth=760\r\nWindowHeight=420\r\n";
+        + "\r\nWindowWidth=" + QByteArray::number(width) + "\r\nWindowHeight=420\r\n";
     QCOMPARE(TestFiles::readBytes(settingsPath()), moved);
 
     start();
     QCOMPARE(window()->pos(), available.topLeft() + QPoint(20, 30));
-    QCOMPARE(window()->size(), QSize(760, 420));
+    QCOMPARE(window()->size(), QSize(width, 420));
     m_program.reset();
     QCOMPARE(TestFiles::readBytes(settingsPath()), moved);
 
     // A place off every screen: centred on the primary screen, and not written back unless moved.
     const QByteArray far
-        = Head + "WindowLeft=-30000\r\nWindowTop=-30000\r\nWindowWidth=760\r\nWindowHeight=420\r\n";
+        = Head + "WindowLeft=-30000\r\nWindowTop=-30000\r\nWindowWidth=" + QByteArray::number(width)
+        + "\r\nWindowHeight=420\r\n";
     TestFiles::writeBytes(settingsPath(), far);
     start();
     QCOMPARE(QRect(window()->pos(), window()->size()).center(), available.center());

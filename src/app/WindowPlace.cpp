@@ -64,6 +64,12 @@ void WindowPlace::restore(QWidget *window)
     if (QLayout *layout = window->layout())
         layout->activate();
     window->resize(place.size());
+    if (m_saved && place != *m_saved) {
+        // Brought back onto a screen, centred: centred at the size the window took.
+        const QPoint centre = place.center();
+        place.setSize(window->size());
+        place.moveCenter(centre);
+    }
     window->move(place.topLeft());
     m_placed = placeOf(window);
 }

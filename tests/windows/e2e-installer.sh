@@ -43,3 +43,6 @@ wait_for "the program's folder is still there: $(ls "$program" 2>/dev/null | tr 
 after=$(cd "$user" && find . -type f -exec md5sum {} + | sort)
 [ "$before" = "$after" ] || fail "the user's folder changed: $after"
 grep -q '我自己的短语' "$user/data/lv_1.txt" || fail "the user's phrase is gone"
+# The Wine prefix is kept between runs: a user folder left behind would stand in the way of the
+# tests that check where a first start makes it.
+rm -rf "$user"
