@@ -6,8 +6,9 @@
 # Wine by tests/windows/run.sh); with --installer also the installer Mevra-<version>-win64.exe (NSIS).
 #
 # Qt for Windows comes from, in this order: an unpacked Qt at $LORVO_QT_MINGW; the tarball at
-# $LORVO_QT_MINGW_TARBALL; ../shared/windows/qt6.4.2-mingw-w64-x86_64.tar.xz beside the repository.
-# scripts/windows/build-qt-mingw.sh builds that tarball from Debian's Qt source (about 35 minutes).
+# $LORVO_QT_MINGW_TARBALL; ../shared/windows/qt6.4.2-mingw-w64-x86_64.tar.xz beside the repository;
+# else scripts/windows/build-qt-mingw.sh builds that tarball from Debian's Qt source (about 35 minutes,
+# as root) into build-windows/qt-build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -29,10 +30,13 @@ qt=${LORVO_QT_MINGW:-}
 if [ -z "$qt" ]; then
     tarball=${LORVO_QT_MINGW_TARBALL:-$root/../shared/windows/qt6.4.2-mingw-w64-x86_64.tar.xz}
     if [ ! -f "$tarball" ]; then
-        echo "Qt for Windows not found: set LORVO_QT_MINGW to an unpacked Qt, or LORVO_QT_MINGW_TARBALL to" >&2
-        echo "its tarball, or put qt6.4.2-mingw-w64-x86_64.tar.xz in ../shared/windows/ (or make it with" >&2
-        echo "scripts/windows/build-qt-mingw.sh, about 35 minutes)." >&2
-        exit 1
+        # None at hand: made once from Debian's Qt source, about 35 minutes, and kept in build-windows.
+        tarball=$out/qt-build/qt6.4.2-mingw-w64-x86_64.tar.xz
+        if [ ! -f "$tarball" ]; then
+            echo "Qt for Windows not found (LORVO_QT_MINGW, LORVO_QT_MINGW_TARBALL, ../shared/windows/):" \
+                 "building it with scripts/windows/build-qt-mingw.sh" >&2
+            WORK=$out/qt-build scripts/windows/build-qt-mingw.sh
+        fi
     fi
     qt=$out/qt6-mingw
     # Unpacked again only when the tarball changes.
