@@ -38,5 +38,5 @@ set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 # The autostart value of the user who uninstalls would start a program that is gone. The phrases in
 # %APPDATA%\Mevra stay.
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
-    "DeleteRegValue HKCU 'Software\\Microsoft\\Windows\\CurrentVersion\\Run' 'Mevra'")
+    "DeleteRegValue HKCU 'Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run' 'Mevra'")
 include(CPack)
