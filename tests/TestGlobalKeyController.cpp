@@ -21,6 +21,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -239,9 +240,15 @@ void TestGlobalKeyController::afterThePicker()
     m_desktop->press(window);
     QVERIFY(m_picker->isVisible());
     m_desktop->requests.clear();
+    // A Wayland compositor takes the clipboard only from the program holding the keyboard focus.
+    QList<bool> pickerShownAtCopy;
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, m_picker.get(),
+            [&] { pickerShownAtCopy.append(m_picker->isVisible()); });
     answerPicker(key, modifiers);
     QCOMPARE(m_desktop->requests, QStringList {request.arg(window)});
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QCOMPARE(pickerShownAtCopy.contains(false), false);
+    QCOMPARE(pickerShownAtCopy.isEmpty(), clipboard == u"before"_s);
 }
 
 void TestGlobalKeyController::focusTakenByAnotherWindowStaysThere()
@@ -316,6 +323,13 @@ void TestGlobalKeyController::phraseWithFieldsPastedOnceFilledIn()
     QTest::keyClicks(QApplication::focusWidget(), u"kd"_s);
     QTRY_COMPARE(m_picker->findChild<QListView *>(u"results"_s)->model()->rowCount(), 1);
     m_desktop->requests.clear();
+    // The picker holds the focus for the program until the form has it: a Wayland compositor would
+    // hand it to another program's window in between.
+    std::optional<bool> pickerShownAsTheFormTookTheFocus;
+    connect(qApp, &QGuiApplication::focusWindowChanged, m_picker.get(), [&](QWindow *focus) {
+        if (focus && copier.form() && focus == copier.form()->windowHandle() && !pickerShownAsTheFormTookTheFocus)
+            pickerShownAsTheFormTookTheFocus = m_picker->isVisible();
+    });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, pickerModifiers);
 
     FieldForm *form = copier.form();
@@ -326,6 +340,8 @@ void TestGlobalKeyController::phraseWithFieldsPastedOnceFilledIn()
     QVERIFY((form->geometry().center() - centre).manhattanLength() <= 10);
     QCOMPARE(m_desktop->requests, QStringList {u"activate %1"_s.arg(form->winId())});
     QTRY_VERIFY(form->isActiveWindow());
+    QCOMPARE(pickerShownAsTheFormTookTheFocus, std::optional<bool>(true));
+    QTRY_VERIFY(!m_picker->isVisible());
     // The global key again brings the form back, not another picker.
     m_desktop->press(OtherProgram);
     QVERIFY(!m_picker->isVisible());
@@ -334,8 +350,14 @@ void TestGlobalKeyController::phraseWithFieldsPastedOnceFilledIn()
     m_desktop->requests.clear();
 
     QTest::keyClicks(QApplication::focusWidget(), u"wang"_s);
+    QList<bool> formShownAtCopy;
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, form,
+            [&] { formShownAtCopy.append(form->isVisible()); });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QVERIFY(!copier.form());
+    // Filled in while the form has the keyboard focus, as a Wayland compositor asks.
+    QCOMPARE(formShownAtCopy.contains(false), false);
+    QCOMPARE(formShownAtCopy.isEmpty(), clipboard == u"before"_s);
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
     QCOMPARE(m_desktop->requests, QStringList {request.arg(OtherProgram)});
 
@@ -347,6 +369,10 @@ void TestGlobalKeyController::phraseWithFieldsPastedOnceFilledIn()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(copier.form());
     QCOMPARE(copier.form()->parentWidget(), m_page.get());
+    // The form keeps the focus the picker gave back to the window.
+    QTRY_VERIFY(copier.form()->isActiveWindow());
+    QTest::qWait(50);
+    QVERIFY(copier.form()->isActiveWindow());
     QVERIFY(!copier.form()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 

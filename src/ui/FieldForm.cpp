@@ -54,6 +54,12 @@ QHash<QString, QString> FieldForm::values() const
     return values;
 }
 
+void FieldForm::done(int result)
+{
+    Q_EMIT answered(result);
+    QDialog::done(result);
+}
+
 bool FieldForm::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {

@@ -23,6 +23,16 @@ public:
     /** What was typed, by field name. */
     QHash<QString, QString> values() const;
 
+    /** Ends the form as QDialog::done() does, telling answered() while the form still has the focus. */
+    void done(int result) override;
+
+Q_SIGNALS:
+    /**
+     * Filled in (QDialog::Accepted) or cancelled, told before the form closes: on Wayland only the
+     * program holding the keyboard focus may set the clipboard.
+     */
+    void answered(int result);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

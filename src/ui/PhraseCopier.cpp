@@ -115,7 +115,7 @@ void PhraseCopier::ask(const std::shared_ptr<PhraseTemplate> &parsed, const QStr
         place.moveCenter(m_window->frameGeometry().center());
     }
     form->move(place.topLeft());
-    connect(form, &QDialog::finished, this, [this, form, parsed, clipboard, now](int result) {
+    connect(form, &FieldForm::answered, this, [this, form, parsed, clipboard, now](int result) {
         if (m_form.get() != form)
             return;
         // Deleted later: the form is still in the middle of its own signal.

@@ -15,8 +15,10 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -72,6 +74,9 @@ PhrasePicker::PhrasePicker(
     layout->addWidget(m_nothingFound, 1);
     layout->addWidget(m_preview);
 
+    m_closeForForm.setSingleShot(true);
+    m_closeForForm.setInterval(1s);
+    connect(&m_closeForForm, &QTimer::timeout, this, &PhrasePicker::closeForForm);
     m_storeUsage.setSingleShot(true);
     connect(&m_storeUsage, &QTimer::timeout, this, &PhrasePicker::storeUsage);
     connect(&m_search->usage(), &PhraseUsage::changed, this, [this] {
@@ -191,10 +196,33 @@ void PhrasePicker::choose(const QModelIndex &index, Qt::KeyboardModifiers modifi
     if (!index.isValid())
         return;
     const PhraseSearch::Hit hit = m_results.hit(index);
+    countChoice(hit.category, hit.row);
+    // Told while the picker still has the keyboard focus, for a Wayland compositor takes the clipboard
+    // only from the program the user types in; already closed for the handlers, so that a window they
+    // bring forward is not taken for the user leaving the picker.
+    m_open = false;
+    Q_EMIT chosen(hit.category, hit.row, modifiers);
+    // A form the phrase opened for its fields: the picker holds the focus for the program until the
+    // form has it, or a Wayland compositor may hand it to another program's window in between.
+    if (QWindow *form = QGuiApplication::modalWindow(); form && !form->isActive()) {
+        m_closeForForm.start();
+        connect(qApp, &QGuiApplication::focusWindowChanged, &m_closeForForm, [this, form](QWindow *focus) {
+            if (focus == form)
+                closeForForm();
+        });
+        return;
+    }
     closeQuietly();
     giveBackFocus();
-    countChoice(hit.category, hit.row);
-    Q_EMIT chosen(hit.category, hit.row, modifiers);
+}
+
+void PhrasePicker::closeForForm()
+{
+    m_closeForForm.stop();
+    disconnect(qApp, &QGuiApplication::focusWindowChanged, &m_closeForForm, nullptr);
+    // Opened again meanwhile, it stays.
+    if (!m_open)
+        closeQuietly();
 }
 
 void PhrasePicker::dismiss(bool focusWentElsewhere)

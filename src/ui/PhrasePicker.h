@@ -73,6 +73,7 @@ private:
     bool closeQuietly();
     /** After Enter or Escape, not after the focus went elsewhere: the user chose where it went then. */
     void giveBackFocus();
+    void closeForForm();
     void showResults();
     void showPreview();
     void storeUsage();
@@ -86,6 +87,7 @@ private:
     UserState *m_state = nullptr;
     // The usage is written to the state after the choice is done with, not on its way.
     QTimer m_storeUsage;
+    QTimer m_closeForForm; // the longest the picker waits for the form of a phrase's fields to take the focus
     // The result the user last had selected, kept selected while the ranking changes under it.
     PhraseSearch::Hit m_current {0, -1};
     bool m_open = false;
