@@ -40,6 +40,7 @@ private Q_SLOTS:
     void typingRefused_data();
     void typingRefused();
     void typingSessionEndedByTheDesktop();
+    void keysTheDesktopFailedToType();
     void kdeService_data();
     void kdeService();
     void portalThatBindsNothingHandsOverToKde();
@@ -362,6 +363,20 @@ void TestWaylandDesktop::typingSessionEndedByTheDesktop()
     const QStringList log = portal->takeLog();
     QCOMPARE(log.first(), u"RemoteDesktop.CreateSession"_s);
     QCOMPARE(log.filter(u"other session"_s), QStringList());
+}
+
+void TestWaylandDesktop::keysTheDesktopFailedToType()
+{
+    const std::unique_ptr<FakeBusService> portal = startPortal();
+    portal->call(u"SetAnswer"_s, {u"NotifyKeyboardKeycode"_s, 99u, QVariantMap()});
+    WaylandDesktopIntegration desktop(QDBusConnection::sessionBus());
+    QSignalSpy finished(&desktop, &DesktopIntegration::pasteFinished);
+    desktop.pasteInto(desktop.activeWindow());
+    QVERIFY(finished.wait(5000));
+    // Not taken for a paste: the user is told to paste. Each key is still let go, so none stays down.
+    QCOMPARE(finished.first().first().value<PasteResult>(), PasteResult::NotAvailable);
+    QCOMPARE(portal->takeLog().filter(u"key "_s),
+             (QStringList {u"key 29 down"_s, u"key 47 down"_s, u"key 47 up"_s, u"key 29 up"_s}));
 }
 
 void TestWaylandDesktop::kdeService_data()

@@ -139,6 +139,8 @@ def Start(self, session, parent_window, options, sender):
 def NotifyKeyboardKeycode(self, session, options, keycode, state):
     note(self, 'key %d %s%s' % (keycode, 'down' if state else 'up',
                                 '' if session == self.remote_session else ' (other session)'))
+    if self.answers.get('NotifyKeyboardKeycode', (0, None))[0] == 99:
+        raise dbus.exceptions.DBusException('no such device', name='org.freedesktop.portal.Error.Failed')
 
 
 @dbus.service.method(MOCK_IFACE, in_signature='sua{sv}', out_signature='')

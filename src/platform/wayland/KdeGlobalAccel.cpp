@@ -13,22 +13,17 @@ Q_DECLARE_LOGGING_CATEGORY(lcDesktop)
 
 namespace {
 
-constexpr const char *ServiceInterface = "org.kde.KGlobalAccel";
-constexpr const char *ComponentInterface = "org.kde.kglobalaccel.Component";
-constexpr const char *Component = "mevra";
-constexpr const char *Action = "open-picker";
+constexpr QLatin1StringView ServiceInterface {"org.kde.KGlobalAccel"};
+constexpr QLatin1StringView ComponentInterface {"org.kde.kglobalaccel.Component"};
+constexpr QLatin1StringView Component {"mevra"};
+constexpr QLatin1StringView Action {"open-picker"};
 // The key asked for is set even where the service kept another for the action from before.
 constexpr uint SetPresent = 2;
 constexpr uint NoAutoloading = 4;
 
-QLatin1StringView latin1(const char *text)
-{
-    return QLatin1StringView(text);
-}
-
 QStringList actionId()
 {
-    return {latin1(Component), latin1(Action), u"Mevra"_s, u"打开短语选择器"_s};
+    return {Component, Action, u"Mevra"_s, u"打开短语选择器"_s};
 }
 
 } // namespace
@@ -47,20 +42,20 @@ KdeGlobalAccel::~KdeGlobalAccel()
 
 bool KdeGlobalAccel::isOffered(const QDBusConnection &bus)
 {
-    return bus.interface() && bus.interface()->isServiceRegistered(latin1(Service));
+    return bus.interface() && bus.interface()->isServiceRegistered(Service);
 }
 
 QDBusMessage KdeGlobalAccel::call(const QString &path, const QString &interface, const QString &method,
                                   const QVariantList &arguments) const
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(latin1(Service), path, interface, method);
+    QDBusMessage message = QDBusMessage::createMethodCall(Service, path, interface, method);
     message.setArguments(arguments);
     return m_bus.call(message, QDBus::Block, 5000);
 }
 
 QList<int> KdeGlobalAccel::setKeys(const QList<int> &keys)
 {
-    const QDBusMessage reply = call(u"/kglobalaccel"_s, latin1(ServiceInterface), u"setShortcut"_s,
+    const QDBusMessage reply = call(u"/kglobalaccel"_s, ServiceInterface, u"setShortcut"_s,
                                     {actionId(), QVariant::fromValue(keys), SetPresent | NoAutoloading});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         qCWarning(lcDesktop).noquote() << "KDE's global-accelerator service set no key:" << reply.errorMessage();
@@ -72,16 +67,16 @@ QList<int> KdeGlobalAccel::setKeys(const QList<int> &keys)
 DesktopIntegration::Registration KdeGlobalAccel::bind(QKeyCombination key, QString *granted)
 {
     granted->clear();
-    const QDBusMessage registered = call(u"/kglobalaccel"_s, latin1(ServiceInterface), u"doRegister"_s, {actionId()});
+    const QDBusMessage registered = call(u"/kglobalaccel"_s, ServiceInterface, u"doRegister"_s, {actionId()});
     if (registered.type() != QDBusMessage::ReplyMessage)
         return DesktopIntegration::Registration::NotAvailable;
     if (m_componentPath.isEmpty()) {
         const QDBusMessage component
-            = call(u"/kglobalaccel"_s, latin1(ServiceInterface), u"getComponent"_s, {latin1(Component)});
+            = call(u"/kglobalaccel"_s, ServiceInterface, u"getComponent"_s, {Component});
         if (component.type() != QDBusMessage::ReplyMessage || component.arguments().isEmpty())
             return DesktopIntegration::Registration::NotAvailable;
         m_componentPath = qdbus_cast<QDBusObjectPath>(component.arguments().constFirst()).path();
-        m_bus.connect(latin1(Service), m_componentPath, latin1(ComponentInterface), u"globalShortcutPressed"_s,
+        m_bus.connect(Service, m_componentPath, ComponentInterface, u"globalShortcutPressed"_s,
                       this, SLOT(shortcutPressed(QString, QString, qlonglong)));
     }
     const QList<int> keys = setKeys({key.toCombined()});
@@ -102,6 +97,6 @@ void KdeGlobalAccel::release()
 void KdeGlobalAccel::shortcutPressed(const QString &component, const QString &action, qlonglong timestamp)
 {
     Q_UNUSED(timestamp);
-    if (component == latin1(Component) && action == latin1(Action))
+    if (component == Component && action == Action)
         Q_EMIT activated();
 }

@@ -17,7 +17,7 @@ class KdeGlobalAccel : public QObject
     Q_OBJECT
 
 public:
-    static constexpr const char *Service = "org.kde.kglobalaccel";
+    static constexpr QLatin1StringView Service {"org.kde.kglobalaccel"};
 
     explicit KdeGlobalAccel(const QDBusConnection &bus, QObject *parent = nullptr);
     ~KdeGlobalAccel() override;

@@ -14,12 +14,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcDesktop)
 namespace {
 
 // The same in every run, as the shortcut id is.
-constexpr const char *SessionToken = "mevra_picker";
-
-QLatin1StringView latin1(const char *text)
-{
-    return QLatin1StringView(text);
-}
+constexpr QLatin1StringView SessionToken {"mevra_picker"};
 
 } // namespace
 
@@ -30,9 +25,9 @@ PortalGlobalShortcuts::PortalGlobalShortcuts(const QDBusConnection &bus, QObject
     PortalShortcut::registerType();
     // QtDBus drops a connection by name to a slot taking an object path until that type is registered.
     qDBusRegisterMetaType<QDBusObjectPath>();
-    m_bus.connect(latin1(PortalRequest::Service), latin1(PortalRequest::Path), latin1(Interface), u"Activated"_s,
+    m_bus.connect(PortalRequest::Service, PortalRequest::Path, Interface, u"Activated"_s,
                   this, SLOT(activatedSignal(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-    m_bus.connect(latin1(PortalRequest::Service), latin1(PortalRequest::Path), latin1(Interface),
+    m_bus.connect(PortalRequest::Service, PortalRequest::Path, Interface,
                   u"ShortcutsChanged"_s, this, SLOT(shortcutsChanged(QDBusMessage)));
 }
 
@@ -43,7 +38,7 @@ PortalGlobalShortcuts::~PortalGlobalShortcuts()
 
 bool PortalGlobalShortcuts::isOffered(const QDBusConnection &bus)
 {
-    return PortalRequest::property(bus, latin1(Interface), u"version"_s).isValid();
+    return PortalRequest::property(bus, Interface, u"version"_s).isValid();
 }
 
 void PortalGlobalShortcuts::bind(const QString &preferredTrigger)
@@ -51,8 +46,8 @@ void PortalGlobalShortcuts::bind(const QString &preferredTrigger)
     // A session binds its shortcuts once: a new key needs a new session.
     release();
     m_preferredTrigger = preferredTrigger;
-    m_request = PortalRequest::call(m_bus, latin1(Interface), u"CreateSession"_s,
-                                    {QVariantMap {{u"session_handle_token"_s, latin1(SessionToken)}}}, this);
+    m_request = PortalRequest::call(m_bus, Interface, u"CreateSession"_s,
+                                    {QVariantMap {{u"session_handle_token"_s, SessionToken}}}, this);
     connect(m_request, &PortalRequest::finished, this, &PortalGlobalShortcuts::sessionCreated);
 }
 
@@ -79,8 +74,8 @@ void PortalGlobalShortcuts::sessionCreated(PortalRequest::Outcome outcome, const
     QVariantMap properties {{u"description"_s, u"打开短语选择器"_s}};
     if (!m_preferredTrigger.isEmpty())
         properties.insert(u"preferred_trigger"_s, m_preferredTrigger);
-    const QList<PortalShortcut> shortcuts {{latin1(ShortcutId), properties}};
-    m_request = PortalRequest::call(m_bus, latin1(Interface), u"BindShortcuts"_s,
+    const QList<PortalShortcut> shortcuts {{ShortcutId, properties}};
+    m_request = PortalRequest::call(m_bus, Interface, u"BindShortcuts"_s,
                                     {QVariant::fromValue(QDBusObjectPath(m_session)),
                                      QVariant::fromValue(shortcuts), QString(), QVariantMap()},
                                     this);
@@ -101,7 +96,7 @@ void PortalGlobalShortcuts::shortcutsBound(PortalRequest::Outcome outcome, const
 void PortalGlobalShortcuts::reportTrigger(const QVariant &shortcuts)
 {
     for (const PortalShortcut &shortcut : PortalShortcut::fromVariant(shortcuts)) {
-        if (shortcut.id == latin1(ShortcutId)) {
+        if (shortcut.id == ShortcutId) {
             Q_EMIT bound(DesktopIntegration::Registration::Ok,
                          shortcut.properties.value(u"trigger_description"_s).toString());
             return;
@@ -114,7 +109,7 @@ void PortalGlobalShortcuts::activatedSignal(const QDBusObjectPath &session, cons
                                             const QVariantMap &options)
 {
     Q_UNUSED(timestamp);
-    if (session.path() != m_session || m_session.isEmpty() || id != latin1(ShortcutId))
+    if (session.path() != m_session || m_session.isEmpty() || id != ShortcutId)
         return;
     Q_EMIT activated(options.value(u"activation_token"_s).toString());
 }

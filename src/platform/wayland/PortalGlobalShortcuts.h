@@ -19,9 +19,9 @@ class PortalGlobalShortcuts : public QObject
     Q_OBJECT
 
 public:
-    static constexpr const char *Interface = "org.freedesktop.portal.GlobalShortcuts";
+    static constexpr QLatin1StringView Interface {"org.freedesktop.portal.GlobalShortcuts"};
     // Kept the same in every run: the desktop keeps the user's trigger, and any consent, under it.
-    static constexpr const char *ShortcutId = "open-picker";
+    static constexpr QLatin1StringView ShortcutId {"open-picker"};
 
     explicit PortalGlobalShortcuts(const QDBusConnection &bus, QObject *parent = nullptr);
     ~PortalGlobalShortcuts() override;

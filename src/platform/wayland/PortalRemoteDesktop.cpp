@@ -2,6 +2,7 @@
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QLoggingCategory>
 
 using namespace Qt::StringLiterals;
@@ -10,16 +11,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcDesktop)
 
 namespace {
 
-constexpr const char *SessionInterface = "org.freedesktop.portal.Session";
+constexpr QLatin1StringView SessionInterface {"org.freedesktop.portal.Session"};
 constexpr uint Keyboard = 1;
 constexpr uint Persistent = 2; // kept until the user takes the permission back
 constexpr uint Pressed = 1;
 constexpr uint Released = 0;
-
-QLatin1StringView latin1(const char *text)
-{
-    return QLatin1StringView(text);
-}
 
 } // namespace
 
@@ -36,12 +32,12 @@ PortalRemoteDesktop::~PortalRemoteDesktop()
 
 bool PortalRemoteDesktop::isOffered(const QDBusConnection &bus)
 {
-    return PortalRequest::property(bus, latin1(Interface), u"AvailableDeviceTypes"_s).toUInt() & Keyboard;
+    return PortalRequest::property(bus, Interface, u"AvailableDeviceTypes"_s).toUInt() & Keyboard;
 }
 
 uint PortalRemoteDesktop::version() const
 {
-    return PortalRequest::property(m_bus, latin1(Interface), u"version"_s).toUInt();
+    return PortalRequest::property(m_bus, Interface, u"version"_s).toUInt();
 }
 
 void PortalRemoteDesktop::start()
@@ -50,7 +46,7 @@ void PortalRemoteDesktop::start()
         return;
     m_starting = true;
     PortalRequest *request = PortalRequest::call(
-        m_bus, latin1(Interface), u"CreateSession"_s,
+        m_bus, Interface, u"CreateSession"_s,
         {QVariantMap {{u"session_handle_token"_s, PortalRequest::newToken()}}}, this);
     connect(request, &PortalRequest::finished, this, &PortalRemoteDesktop::sessionCreated);
 }
@@ -61,8 +57,7 @@ void PortalRemoteDesktop::sessionCreated(PortalRequest::Outcome outcome, const Q
     m_session = results.value(u"session_handle"_s).toString();
     if (outcome != PortalRequest::Outcome::Success || m_session.isEmpty())
         return fail(outcome, error);
-    m_bus.connect(latin1(PortalRequest::Service), m_session, latin1(SessionInterface), u"Closed"_s, this,
-                  SLOT(sessionClosed()));
+    m_bus.connect(PortalRequest::Service, m_session, SessionInterface, u"Closed"_s, this, SLOT(sessionClosed()));
     QVariantMap options {{u"types"_s, Keyboard}};
     // Restore tokens came with the second version of the interface; the first refuses unknown options.
     if (version() >= 2) {
@@ -70,7 +65,7 @@ void PortalRemoteDesktop::sessionCreated(PortalRequest::Outcome outcome, const Q
         if (!m_restoreToken.isEmpty())
             options.insert(u"restore_token"_s, m_restoreToken);
     }
-    PortalRequest *request = PortalRequest::call(m_bus, latin1(Interface), u"SelectDevices"_s,
+    PortalRequest *request = PortalRequest::call(m_bus, Interface, u"SelectDevices"_s,
                                                  {QVariant::fromValue(QDBusObjectPath(m_session)), options}, this);
     connect(request, &PortalRequest::finished, this, &PortalRemoteDesktop::devicesSelected);
 }
@@ -82,7 +77,7 @@ void PortalRemoteDesktop::devicesSelected(PortalRequest::Outcome outcome, const 
     if (outcome != PortalRequest::Outcome::Success)
         return fail(outcome, error);
     PortalRequest *request
-        = PortalRequest::call(m_bus, latin1(Interface), u"Start"_s,
+        = PortalRequest::call(m_bus, Interface, u"Start"_s,
                               {QVariant::fromValue(QDBusObjectPath(m_session)), QString(), QVariantMap()}, this);
     connect(request, &PortalRequest::finished, this, &PortalRemoteDesktop::sessionStarted);
 }
@@ -119,24 +114,52 @@ void PortalRemoteDesktop::fail(PortalRequest::Outcome outcome, const QString &er
 
 void PortalRemoteDesktop::pressKeys(const QList<int> &keycodes)
 {
-    if (!isStarted())
+    if (!isStarted()) {
+        QMetaObject::invokeMethod(this, [this] { Q_EMIT keysTyped(false); }, Qt::QueuedConnection);
         return;
-    const auto send = [this](int keycode, uint state) {
-        QDBusMessage notify = QDBusMessage::createMethodCall(latin1(PortalRequest::Service), latin1(PortalRequest::Path),
-                                                             latin1(Interface), u"NotifyKeyboardKeycode"_s);
-        notify.setArguments({QVariant::fromValue(QDBusObjectPath(m_session)), QVariantMap(), keycode, state});
-        m_bus.call(notify, QDBus::NoBlock);
-    };
+    }
     for (int keycode : keycodes)
-        send(keycode, Pressed);
+        m_keys.append({keycode, Pressed});
     for (auto keycode = keycodes.crbegin(); keycode != keycodes.crend(); ++keycode)
-        send(*keycode, Released);
+        m_keys.append({*keycode, Released});
+    if (!m_sendingKey) {
+        m_allKeysTyped = true;
+        sendNextKey();
+    }
+}
+
+void PortalRemoteDesktop::sendNextKey()
+{
+    if (m_session.isEmpty() && !m_keys.isEmpty()) {
+        m_keys.clear();
+        m_allKeysTyped = false;
+    }
+    m_sendingKey = !m_keys.isEmpty();
+    if (!m_sendingKey) {
+        Q_EMIT keysTyped(m_allKeysTyped);
+        return;
+    }
+    const auto [keycode, state] = m_keys.takeFirst();
+    QDBusMessage notify = QDBusMessage::createMethodCall(PortalRequest::Service, PortalRequest::Path, Interface,
+                                                         u"NotifyKeyboardKeycode"_s);
+    notify.setArguments({QVariant::fromValue(QDBusObjectPath(m_session)), QVariantMap(), keycode, state});
+    // One at a time: the portal may handle calls that arrive together in any order, and a V pressed
+    // before its Ctrl types a "v".
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(notify), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *reply) {
+        reply->deleteLater();
+        if (reply->isError()) {
+            qCWarning(lcDesktop).noquote() << "A key was not typed:" << reply->error().message();
+            m_allKeysTyped = false;
+        }
+        sendNextKey();
+    });
 }
 
 void PortalRemoteDesktop::sessionClosed()
 {
     // The user took the permission back, or the desktop ended the session: the next paste asks again.
-    m_bus.disconnect(latin1(PortalRequest::Service), m_session, latin1(SessionInterface), u"Closed"_s, this,
+    m_bus.disconnect(PortalRequest::Service, m_session, SessionInterface, u"Closed"_s, this,
                      SLOT(sessionClosed()));
     m_session.clear();
 }

@@ -4,7 +4,7 @@
 
 #include <QDBusConnection>
 #include <QObject>
-#include <QPointer>
+#include <QList>
 
 /**
  * Typing into other programs through the desktop portal's remote desktop: a session with the keyboard
@@ -17,7 +17,7 @@ class PortalRemoteDesktop : public QObject
     Q_OBJECT
 
 public:
-    static constexpr const char *Interface = "org.freedesktop.portal.RemoteDesktop";
+    static constexpr QLatin1StringView Interface {"org.freedesktop.portal.RemoteDesktop"};
 
     explicit PortalRemoteDesktop(const QDBusConnection &bus, QObject *parent = nullptr);
     ~PortalRemoteDesktop() override;
@@ -28,7 +28,7 @@ public:
     bool isStarted() const { return !m_session.isEmpty() && !m_starting; }
     /** Starts the session unless it runs or is starting; ends in started(). */
     void start();
-    /** Presses the keys in order and lets them go in reverse; Linux key codes. */
+    /** Presses the keys in order and lets them go in reverse; Linux key codes. Ends in keysTyped(). */
     void pressKeys(const QList<int> &keycodes);
 
     QString restoreToken() const { return m_restoreToken; }
@@ -37,6 +37,8 @@ public:
 Q_SIGNALS:
     void started(bool keyboard);
     void restoreTokenChanged();
+    /** The portal took every key pressKeys() was given since the last time, or (false) not all. */
+    void keysTyped(bool all);
 
 private Q_SLOTS:
     // Taken by name by QtDBus, which has no connection to a functor.
@@ -46,6 +48,7 @@ private:
     void sessionCreated(PortalRequest::Outcome outcome, const QVariantMap &results, const QString &error);
     void devicesSelected(PortalRequest::Outcome outcome, const QVariantMap &results, const QString &error);
     void sessionStarted(PortalRequest::Outcome outcome, const QVariantMap &results, const QString &error);
+    void sendNextKey();
     void fail(PortalRequest::Outcome outcome, const QString &error);
     void close();
     uint version() const;
@@ -54,4 +57,11 @@ private:
     QString m_session;
     QString m_restoreToken;
     bool m_starting = false;
+    struct KeyEvent {
+        int keycode;
+        uint state;
+    };
+    QList<KeyEvent> m_keys; // waiting to be sent, each after the portal answered the one before
+    bool m_sendingKey = false;
+    bool m_allKeysTyped = true;
 };

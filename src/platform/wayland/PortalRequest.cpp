@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr const char *RequestInterface = "org.freedesktop.portal.Request";
+constexpr QLatin1StringView RequestInterface {"org.freedesktop.portal.Request"};
 
 } // namespace
 
@@ -28,7 +28,7 @@ QString PortalRequest::newToken()
 
 QVariant PortalRequest::property(const QDBusConnection &bus, const QString &interface, const QString &name)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(QLatin1StringView(Service), QLatin1StringView(Path),
+    QDBusMessage get = QDBusMessage::createMethodCall(Service, Path,
                                                       u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
     get.setArguments({interface, name});
     // The portal may be started on demand for this call.
@@ -40,7 +40,7 @@ QVariant PortalRequest::property(const QDBusConnection &bus, const QString &inte
 
 void PortalRequest::closeSession(const QDBusConnection &bus, const QString &session)
 {
-    const QDBusMessage close = QDBusMessage::createMethodCall(QLatin1StringView(Service), session,
+    const QDBusMessage close = QDBusMessage::createMethodCall(Service, session,
                                                               u"org.freedesktop.portal.Session"_s, u"Close"_s);
     bus.call(close, QDBus::NoBlock);
 }
@@ -58,9 +58,9 @@ PortalRequest *PortalRequest::call(const QDBusConnection &bus, const QString &in
     // made underscores, then the token.
     QString sender = bus.baseService().mid(1);
     sender.replace(u'.', u'_');
-    request->listen(u"%1/request/%2/%3"_s.arg(QLatin1StringView(Path), sender, token));
+    request->listen(u"%1/request/%2/%3"_s.arg(Path, sender, token));
 
-    QDBusMessage message = QDBusMessage::createMethodCall(QLatin1StringView(Service), QLatin1StringView(Path),
+    QDBusMessage message = QDBusMessage::createMethodCall(Service, Path,
                                                           interface, method);
     message.setArguments(arguments);
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), request);
@@ -81,13 +81,13 @@ PortalRequest *PortalRequest::call(const QDBusConnection &bus, const QString &in
 void PortalRequest::listen(const QString &path)
 {
     m_path = path;
-    m_bus.connect(QLatin1StringView(Service), m_path, QLatin1StringView(RequestInterface), u"Response"_s, this,
+    m_bus.connect(Service, m_path, RequestInterface, u"Response"_s, this,
                   SLOT(response(uint, QVariantMap)));
 }
 
 void PortalRequest::stopListening()
 {
-    m_bus.disconnect(QLatin1StringView(Service), m_path, QLatin1StringView(RequestInterface), u"Response"_s, this,
+    m_bus.disconnect(Service, m_path, RequestInterface, u"Response"_s, this,
                      SLOT(response(uint, QVariantMap)));
 }
 

@@ -22,8 +22,8 @@ public:
     };
     Q_ENUM(Outcome)
 
-    static constexpr const char *Service = "org.freedesktop.portal.Desktop";
-    static constexpr const char *Path = "/org/freedesktop/portal/desktop";
+    static constexpr QLatin1StringView Service {"org.freedesktop.portal.Desktop"};
+    static constexpr QLatin1StringView Path {"/org/freedesktop/portal/desktop"};
 
     /**
      * Calls `method` of the portal's `interface`. `arguments` end with the call's options, to which

@@ -30,7 +30,7 @@ constexpr qint64 LetGoMs = 150;
 constexpr int KeyLeftCtrl = 29;
 constexpr int KeyV = 47;
 
-constexpr auto RestoreTokenName = "remoteDesktopRestoreToken";
+constexpr QLatin1StringView RestoreTokenName {"remoteDesktopRestoreToken"};
 
 bool onPlasma5()
 {
@@ -76,6 +76,11 @@ WaylandDesktopIntegration::WaylandDesktopIntegration(const QDBusConnection &bus,
         m_typing = new PortalRemoteDesktop(m_bus, this);
         connect(m_typing, &PortalRemoteDesktop::started, this, &WaylandDesktopIntegration::typingStarted);
         connect(m_typing, &PortalRemoteDesktop::restoreTokenChanged, this, &DesktopIntegration::stateChanged);
+        connect(m_typing, &PortalRemoteDesktop::keysTyped, this, [this](bool all) {
+            // Keys lost on the way leave the user to paste, as where the desktop lets no program type.
+            if (m_pasting)
+                finishPaste(all ? PasteResult::Pasted : PasteResult::NotAvailable);
+        });
     }
     m_pasteTimer.setInterval(PollInterval);
     connect(&m_pasteTimer, &QTimer::timeout, this, &WaylandDesktopIntegration::continuePaste);
@@ -113,13 +118,13 @@ QJsonObject WaylandDesktopIntegration::state() const
 {
     if (!m_typing || m_typing->restoreToken().isEmpty())
         return {};
-    return {{QLatin1StringView(RestoreTokenName), m_typing->restoreToken()}};
+    return {{RestoreTokenName, m_typing->restoreToken()}};
 }
 
 void WaylandDesktopIntegration::restoreState(const QJsonObject &state)
 {
     if (m_typing)
-        m_typing->setRestoreToken(state.value(QLatin1StringView(RestoreTokenName)).toString());
+        m_typing->setRestoreToken(state.value(RestoreTokenName).toString());
 }
 
 DesktopIntegration::Registration WaylandDesktopIntegration::grab(QKeyCombination key)
@@ -221,8 +226,9 @@ void WaylandDesktopIntegration::continuePaste()
     } else if (!m_focusGone.isValid()) {
         m_focusGone.start();
     } else if (m_focusGone.elapsed() >= LetGoMs) {
+        m_pasteTimer.stop();
         m_typing->pressKeys({KeyLeftCtrl, KeyV});
-        return finishPaste(PasteResult::Pasted);
+        return;
     }
     if (m_pasteDeadline.hasExpired())
         finishPaste(PasteResult::TimedOut);
