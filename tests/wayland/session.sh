@@ -14,6 +14,7 @@ trap stop EXIT
 fail() {
     set +e
     echo "FAIL: $*" >&2
+    [ -f "$work/text.txt" ] && echo "==== the text window holds: $(cat "$work/text.txt")" >&2
     [ -n "${LORVO_KEEP:-}" ] && { ps aux > "$work/ps.txt"; cp -a "$work" "$LORVO_KEEP"; }
     for log in "$work"/*.log; do echo "==== $log" >&2; grep -v '^$' "$log" | tail -20 >&2; done
     echo "==== what the compositor's scripts saw" >&2
@@ -81,6 +82,7 @@ app="$work/app"
 cp -a "$built/." "$app/"
 printf '您好，请问有什么可以帮您？\r\n请稍等\r\n' >"$app/data/lv_1.txt"
 printf '谢谢惠顾，欢迎下次光临\r\n' >"$app/data/lv_4.txt"
+printf '{?称呼}您的快递到了\r\n' >"$app/data/lv_5.txt"
 "$app/Lorvo" >"$work/app.log" 2>&1 &
 pids+=($!)
 title="Mevra ～ Corvane(www.corvane.example)"
@@ -89,7 +91,7 @@ wait_for "the program's window did not show" is_active "$title"
 # The route is chosen at start-up and written to the log: Plasma 5.27's portal takes the shortcut
 # and binds nothing, so the key goes through KDE's global-accelerator service.
 routed() { grep -q "Global key and typing: Wayland" "$work/app.log" && grep -q "KDE's global-accelerator service is used" "$work/app.log"; }
-wait_for "no route to the global key: $(cat "$work/app.log")" routed
+wait_for "no route to the global key (see app.log)" routed
 echo "ok: the route chosen and logged: $(grep -A1 'Global key and typing' "$work/app.log" | tr '\n' ' ')"
 # The user keeps the main window out of the way, as in the tray.
 echo 'var c = workspace.clientList(); for (var i = 0; i < c.length; ++i) if (c[i].caption.indexOf("Mevra") == 0) c[i].minimized = true;' >"$work/minimize.js"
@@ -103,9 +105,10 @@ start_text_window() {
     wait_for "the text window did not get the focus" is_active "Text window"
 }
 text="$work/text.txt"
+text_is() { [ "$(cat "$text" 2>/dev/null)" = "$1" ]; }
 start_text_window "$text"
 keys a
-wait_for "the text window took no typing" test "$(cat "$text")" = a
+wait_for "the text window took no typing" text_is a
 keys backspace
 
 # The global key, typed as the user would, opens the picker with the focus.
@@ -121,12 +124,48 @@ wait_for "the picker did not close" eval '! is_active 查找短语'
 # once, and Ctrl+V pressed and let go.
 sent() { grep -q 'member=NotifyKeyboardKeycode' "$work/remote-desktop.log"; }
 wait_for "no paste keystroke sent through the portal" sent
-grep -A5 'member=NotifyKeyboardKeycode' "$work/remote-desktop.log" | grep -E 'int32|uint32' | awk '{print $2}' \
-    | paste -sd' ' | grep -qx '29 1 47 1 47 0 29 0' || fail "not Ctrl+V pressed and let go: $(cat "$work/remote-desktop.log")"
+keystrokes() {
+    grep -A5 'member=NotifyKeyboardKeycode' "$work/remote-desktop.log" | grep -E 'int32|uint32' | awk '{print $2}' \
+        | paste -sd' '
+}
+ctrl_v_sent() { [ "$(keystrokes)" = "29 1 47 1 47 0 29 0" ]; }
+wait_for "not Ctrl+V pressed and let go (see remote-desktop.log)" ctrl_v_sent
 echo "ok: Ctrl+V sent through the portal's remote desktop"
 
-# Not checked yet, for they fail on headless KWin 5.27 (see the README): that the keyboard focus goes
-# back to the text window once the picker has closed and the typing session has started (the
-# compositor gives it to no window), that the text window takes the keystroke (its toolkit, Qt 6.4,
-# crashes on it), and that the phrase is on the clipboard for another native window.
-echo "3 passed, 0 failed"
+phrase=谢谢惠顾，欢迎下次光临
+wait_for "the phrase did not reach the text window" text_is "$phrase"
+is_active "Text window" || fail "the focus is not back in the text window but in: $(active)"
+echo "ok: the phrase pasted into the native window, which has the focus back"
+# Another program finds the phrase on the clipboard.
+clipboard=$(timeout 5 wl-paste --no-newline 2>"$work/wl-paste.log") || fail "the clipboard could not be read: $(cat "$work/wl-paste.log")"
+[ "$clipboard" = "$phrase" ] || fail "the clipboard holds \"$clipboard\", not the phrase"
+echo "ok: another program reads the phrase from the clipboard"
+
+# Where the desktop hands out no global key, the user binds "Lorvo --picker" in its keyboard settings:
+# the command opens the running copy's picker over the window the user is in, and Enter pastes.
+keys ctrl+a backspace
+wait_for "the text window was not emptied" text_is ""
+"$app/Lorvo" --picker >>"$work/app.log" 2>&1 || fail "Lorvo --picker failed"
+wait_for "the command did not open the picker with the focus" is_active "查找短语"
+keys q s d
+sleep 1
+keys return
+wait_for "the command's picker did not paste" text_is 请稍等
+is_active "Text window" || fail "after the command's picker the focus is in: $(active)"
+echo "ok: the picker opened by the command pasted into the native window"
+
+# A phrase with a field: the form for it takes the focus from the picker, and the phrase as filled in
+# is pasted.
+keys ctrl+a backspace
+wait_for "the text window was not emptied" text_is ""
+keys ctrl+alt+space
+wait_for "the global key did not open the picker again" is_active "查找短语"
+keys k d d l
+sleep 1
+keys return
+wait_for "the form for the phrase's field did not take the focus" is_active 填写短语
+keys w a n g return
+wait_for "the filled-in phrase was not pasted" text_is wang您的快递到了
+is_active "Text window" || fail "after the form the focus is in: $(active)"
+echo "ok: a phrase filled in through its form pasted into the native window"
+echo "7 passed, 0 failed"
