@@ -1,7 +1,10 @@
 #include "FakeBusService.h"
+#include "wayland/KWinWindowWatch.h"
 #include "wayland/WaylandDesktopIntegration.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -44,10 +47,18 @@ private Q_SLOTS:
     void kdeService_data();
     void kdeService();
     void portalThatBindsNothingHandsOverToKde();
+    void terminalsToldByTheCompositor_data();
+    void terminalsToldByTheCompositor();
+    void windowReportsFromOthersIgnored();
+    void compositorRefusingTheScript();
 
 private:
     std::unique_ptr<FakeBusService> startPortal(const QString &parameters = QString());
     std::unique_ptr<FakeBusService> startKde();
+    std::unique_ptr<FakeBusService> startKWin(const QString &parameters = QString());
+    /** Tells the stand-in compositor that a window got the focus; returns once the program has heard. */
+    static void activate(const FakeBusService &kwin, const QString &resourceClass, const QString &resourceName,
+                         qint64 pid = 4321);
     /** The integration on the session bus, its key asked for, once the desktop has answered. */
     std::unique_ptr<WaylandDesktopIntegration> bound(QKeySequence key = QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space));
     static QString answerOf(const QList<QVariantList> &signal);
@@ -86,6 +97,24 @@ std::unique_ptr<FakeBusService> TestWaylandDesktop::startKde()
     if (!kde->isRunning())
         qFatal("the stand-in global-accelerator service did not start");
     return kde;
+}
+
+std::unique_ptr<FakeBusService> TestWaylandDesktop::startKWin(const QString &parameters)
+{
+    auto kwin = std::make_unique<FakeBusService>(QStringLiteral(FAKE_KWIN), u"org.kde.KWin"_s, u"/Scripting"_s,
+                                                 parameters);
+    if (!kwin->isRunning())
+        qFatal("the stand-in compositor did not start");
+    return kwin;
+}
+
+void TestWaylandDesktop::activate(const FakeBusService &kwin, const QString &resourceClass,
+                                  const QString &resourceName, qint64 pid)
+{
+    kwin.call(u"Activate"_s, {resourceClass, resourceName, QString::number(pid)});
+    QStringList log;
+    QTRY_VERIFY_WITH_TIMEOUT((log += kwin.takeLog()).filter(u"report"_s).size() == 1, 5000);
+    QCOMPARE(log.filter(u"report"_s), QStringList {u"reported"_s});
 }
 
 QString TestWaylandDesktop::answerOf(const QList<QVariantList> &signal)
@@ -430,6 +459,102 @@ void TestWaylandDesktop::portalThatBindsNothingHandsOverToKde()
     QCOMPARE(desktop.keyRoute(), KeyRoute::KdeService);
     QVERIFY(desktop.routeDescription().contains(u"KDE"_s));
     QCOMPARE(kde->takeLog().size(), 2);
+}
+
+void TestWaylandDesktop::terminalsToldByTheCompositor_data()
+{
+    QTest::addColumn<QStringList>("focused"); // class/name of each window given the focus, in turn
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<PasteResult>("result");
+
+    const QStringList ctrlV {u"key 29 down"_s, u"key 47 down"_s, u"key 47 up"_s, u"key 29 up"_s};
+    const QStringList ctrlShiftV {u"key 29 down"_s, u"key 42 down"_s, u"key 47 down"_s,
+                                  u"key 47 up"_s,   u"key 42 up"_s,   u"key 29 up"_s};
+    QTest::newRow("chat program") << QStringList {u"org.telegram.desktop/org.telegram.desktop"_s} << ctrlV
+                                  << PasteResult::Pasted;
+    QTest::newRow("Konsole, by its app id")
+        << QStringList {u"org.kde.konsole/org.kde.konsole"_s} << ctrlShiftV << PasteResult::Pasted;
+    // The picker's own activation is the program's: the window before it counts.
+    QTest::newRow("Konsole, then the picker")
+        << QStringList {u"org.kde.konsole/org.kde.konsole"_s, u"own"_s} << ctrlShiftV << PasteResult::Pasted;
+    QTest::newRow("a terminal, then a chat program")
+        << QStringList {u"kitty/kitty"_s, u"org.telegram.desktop/org.telegram.desktop"_s} << ctrlV
+        << PasteResult::Pasted;
+    QTest::newRow("xterm through XWayland: nothing typed")
+        << QStringList {u"XTerm/xterm"_s} << QStringList() << PasteResult::Refocused;
+    QTest::newRow("nothing reported yet") << QStringList() << ctrlV << PasteResult::Pasted;
+}
+
+void TestWaylandDesktop::terminalsToldByTheCompositor()
+{
+    QFETCH(QStringList, focused);
+    QFETCH(QStringList, keys);
+    QFETCH(PasteResult, result);
+
+    const std::unique_ptr<FakeBusService> portal = startPortal();
+    const std::unique_ptr<FakeBusService> kwin = startKWin();
+    QString pluginName;
+    {
+        WaylandDesktopIntegration desktop(QDBusConnection::sessionBus());
+        const QStringList loaded = kwin->takeLog();
+        QCOMPARE(loaded.size(), 2);
+        QVERIFY(loaded.at(0).startsWith(u"loadScript "_s));
+        QCOMPARE(loaded.at(1), u"start"_s);
+        pluginName = loaded.at(0).mid(11);
+        for (const QString &window : focused) {
+            if (window == u"own"_s)
+                activate(*kwin, u"mevra"_s, u"Lorvo"_s, QCoreApplication::applicationPid());
+            else
+                activate(*kwin, window.section(u'/', 0, 0), window.section(u'/', 1, 1));
+        }
+        QSignalSpy finished(&desktop, &DesktopIntegration::pasteFinished);
+        desktop.pasteInto(desktop.activeWindow());
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.first().first().value<PasteResult>(), result);
+        QCOMPARE(portal->takeLog().filter(u"key "_s), keys);
+    }
+    // The script goes with the program.
+    QCOMPARE(kwin->takeLog(), QStringList {u"unloadScript "_s + pluginName});
+}
+
+void TestWaylandDesktop::windowReportsFromOthersIgnored()
+{
+    const std::unique_ptr<FakeBusService> portal = startPortal();
+    const std::unique_ptr<FakeBusService> kwin = startKWin();
+    WaylandDesktopIntegration desktop(QDBusConnection::sessionBus());
+    activate(*kwin, u"org.kde.konsole"_s, u"org.kde.konsole"_s);
+
+    // Another program on the bus claims a chat program has the focus: the compositor alone is believed.
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"another program"_s);
+    QDBusMessage report = QDBusMessage::createMethodCall(QDBusConnection::sessionBus().baseService(),
+                                                         u"/org/mevra/WindowWatch"_s, u"org.mevra.WindowWatch"_s,
+                                                         u"activated"_s);
+    report.setArguments({u"org.telegram.desktop"_s, u"org.telegram.desktop"_s, u"4321"_s});
+    QDBusPendingCallWatcher answered(other.asyncCall(report));
+    QTRY_VERIFY(answered.isFinished());
+    QDBusConnection::disconnectFromBus(u"another program"_s);
+
+    QSignalSpy finished(&desktop, &DesktopIntegration::pasteFinished);
+    desktop.pasteInto(desktop.activeWindow());
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(portal->takeLog().filter(u"key 42 down"_s).size(), 1);
+}
+
+void TestWaylandDesktop::compositorRefusingTheScript()
+{
+    const std::unique_ptr<FakeBusService> portal = startPortal();
+    const std::unique_ptr<FakeBusService> kwin = startKWin(u"{\"refuse\": true}"_s);
+    {
+        WaylandDesktopIntegration desktop(QDBusConnection::sessionBus());
+        QSignalSpy finished(&desktop, &DesktopIntegration::pasteFinished);
+        desktop.pasteInto(desktop.activeWindow());
+        QVERIFY(finished.wait(5000));
+        // Every window gets Ctrl+V, as where the desktop tells nothing.
+        QCOMPARE(finished.first().first().value<PasteResult>(), PasteResult::Pasted);
+        QCOMPARE(portal->takeLog().filter(u"key "_s).size(), 4);
+    }
+    // Nothing to unload.
+    QCOMPARE(kwin->takeLog().filter(u"unloadScript"_s), QStringList());
 }
 
 QTEST_MAIN(TestWaylandDesktop)

@@ -1,4 +1,4 @@
-#include "x11/TerminalClasses.h"
+#include "TerminalClasses.h"
 #include "x11/X11Keys.h"
 
 #include <QTest>
@@ -91,6 +91,15 @@ void TestX11Keys::terminalClasses_data()
                         << PasteKeystroke::CtrlShiftV;
     QTest::newRow("WezTerm") << QByteArray("org.wezfurlong.wezterm") << QByteArray("org.wezfurlong.wezterm")
                              << PasteKeystroke::CtrlShiftV;
+    QTest::newRow("Wayland: Konsole's app id") << QByteArray("org.kde.konsole") << QByteArray("org.kde.konsole")
+                                                << PasteKeystroke::CtrlShiftV;
+    QTest::newRow("Wayland: GNOME Terminal's app id")
+        << QByteArray("org.gnome.Terminal") << QByteArray("org.gnome.Terminal") << PasteKeystroke::CtrlShiftV;
+    QTest::newRow("Wayland: Ghostty's app id") << QByteArray("com.mitchellh.ghostty")
+                                                << QByteArray("com.mitchellh.ghostty") << PasteKeystroke::CtrlShiftV;
+    QTest::newRow("Wayland: a chat program's app id")
+        << QByteArray("org.telegram.desktop") << QByteArray("org.telegram.desktop") << PasteKeystroke::CtrlV;
+    QTest::newRow("Wayland: a name ending in a dot") << QByteArray("st.") << QByteArray("st.") << PasteKeystroke::CtrlV;
     QTest::newRow("xterm pastes no clipboard")
         << QByteArray("xterm") << QByteArray("XTerm") << PasteKeystroke::None;
     QTest::newRow("urxvt pastes no clipboard")

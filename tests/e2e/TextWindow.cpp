@@ -2,7 +2,8 @@
 //   TextWindow [--terminal] <file>   a window titled "Text window" that takes typed and pasted text
 //                                    and writes all it holds to <file> on every change. --terminal
 //                                    pastes with Ctrl+Shift+V and takes Ctrl+V as a character, as
-//                                    terminals do (start it with "-name konsole" for a terminal's class).
+//                                    terminals do (start it with "-name konsole" for a terminal's class;
+//                                    on Wayland its app id is Konsole's).
 //   TextWindow --grab <key> <file>   takes <key> from every program first, writes "Ok" or why not to
 //                                    <file>, and a line "pressed" for each press.
 #include "DesktopIntegration.h"
@@ -91,8 +92,11 @@ int main(int argc, char *argv[])
     QPlainTextEdit edit;
     edit.setWindowTitle(u"Text window"_s);
     TerminalKeys terminalKeys;
-    if (terminal)
+    if (terminal) {
         edit.installEventFilter(&terminalKeys);
+        // The app id a terminal carries on Wayland.
+        QGuiApplication::setDesktopFileName(u"org.kde.konsole"_s);
+    }
     QObject::connect(&edit, &QPlainTextEdit::textChanged,
                      [&edit, &path] { writeFile(path, edit.toPlainText().toUtf8()); });
     edit.resize(400, 200);

@@ -14,7 +14,7 @@ trap stop EXIT
 fail() {
     set +e
     echo "FAIL: $*" >&2
-    [ -f "$work/text.txt" ] && echo "==== the text window holds: $(cat "$work/text.txt")" >&2
+    [ -f "${text:-}" ] && echo "==== the text window holds: $(cat "$text")" >&2
     [ -n "${LORVO_KEEP:-}" ] && { ps aux > "$work/ps.txt"; cp -a "$work" "$LORVO_KEEP"; }
     for log in "$work"/*.log; do echo "==== $log" >&2; grep -v '^$' "$log" | tail -20 >&2; done
     echo "==== what the compositor's scripts saw" >&2
@@ -98,8 +98,8 @@ echo 'var c = workspace.clientList(); for (var i = 0; i < c.length; ++i) if (c[i
 kwin_script "$work/minimize.js"
 
 # The user works in a native Wayland window.
-start_text_window() {
-    (QT_QPA_PLATFORM=wayland "$textwindow" "$1" >>"$work/textwindow.log" 2>&1
+start_text_window() { # start_text_window [--terminal] <file>
+    (QT_QPA_PLATFORM=wayland "$textwindow" "$@" >>"$work/textwindow.log" 2>&1
      echo "text window ended: $?" >>"$work/textwindow.log") &
     pids+=($!)
     wait_for "the text window did not get the focus" is_active "Text window"
@@ -168,4 +168,16 @@ keys w a n g return
 wait_for "the filled-in phrase was not pasted" text_is wang您的快递到了
 is_active "Text window" || fail "after the form the focus is in: $(active)"
 echo "ok: a phrase filled in through its form pasted into the native window"
-echo "7 passed, 0 failed"
+
+# A terminal, known by its app id, gets Ctrl+Shift+V: Ctrl+V belongs to the program running in it.
+pkill -f -- "$text" || fail "the text window could not be closed"
+text="$work/terminal.txt"
+start_text_window --terminal "$text"
+keys ctrl+alt+space
+wait_for "the global key did not open the picker over the terminal" is_active "查找短语"
+keys q s d
+sleep 1
+keys return
+wait_for "the terminal did not get the phrase by Ctrl+Shift+V" text_is 请稍等
+echo "ok: the terminal got the phrase by Ctrl+Shift+V"
+echo "8 passed, 0 failed"

@@ -1,9 +1,11 @@
 #include "WaylandDesktopIntegration.h"
 
+#include "KWinWindowWatch.h"
 #include "KdeGlobalAccel.h"
 #include "PortalGlobalShortcuts.h"
 #include "PortalRemoteDesktop.h"
 #include "ShortcutTrigger.h"
+#include "TerminalClasses.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -28,6 +30,7 @@ constexpr qint64 LetGoMs = 150;
 
 // Linux input key codes, which the portal takes whatever the keyboard layout.
 constexpr int KeyLeftCtrl = 29;
+constexpr int KeyLeftShift = 42;
 constexpr int KeyV = 47;
 
 constexpr QLatin1StringView RestoreTokenName {"remoteDesktopRestoreToken"};
@@ -82,6 +85,8 @@ WaylandDesktopIntegration::WaylandDesktopIntegration(const QDBusConnection &bus,
                 finishPaste(all ? PasteResult::Pasted : PasteResult::NotAvailable);
         });
     }
+    if (m_typing && KWinWindowWatch::isOffered(m_bus))
+        m_windowWatch = new KWinWindowWatch(m_bus, this);
     m_pasteTimer.setInterval(PollInterval);
     connect(&m_pasteTimer, &QTimer::timeout, this, &WaylandDesktopIntegration::continuePaste);
 }
@@ -227,11 +232,27 @@ void WaylandDesktopIntegration::continuePaste()
         m_focusGone.start();
     } else if (m_focusGone.elapsed() >= LetGoMs) {
         m_pasteTimer.stop();
-        m_typing->pressKeys({KeyLeftCtrl, KeyV});
-        return;
+        return sendPasteKeystroke();
     }
     if (m_pasteDeadline.hasExpired())
         finishPaste(PasteResult::TimedOut);
+}
+
+void WaylandDesktopIntegration::sendPasteKeystroke()
+{
+    // The kind of window is known on KDE Plasma alone; elsewhere every window gets Ctrl+V.
+    using enum TerminalClasses::PasteKeystroke;
+    const TerminalClasses::PasteKeystroke keystroke = m_windowWatch
+        ? TerminalClasses::keystrokeFor(m_windowWatch->lastName().toUtf8(), m_windowWatch->lastClass().toUtf8())
+        : CtrlV;
+    switch (keystroke) {
+    case CtrlV:
+        return m_typing->pressKeys({KeyLeftCtrl, KeyV});
+    case CtrlShiftV:
+        return m_typing->pressKeys({KeyLeftCtrl, KeyLeftShift, KeyV});
+    case None:
+        return finishPaste(PasteResult::Refocused);
+    }
 }
 
 void WaylandDesktopIntegration::finishPaste(PasteResult result)

@@ -9,6 +9,7 @@
 
 #include <limits>
 
+class KWinWindowWatch;
 class KdeGlobalAccel;
 class PortalGlobalShortcuts;
 class PortalRemoteDesktop;
@@ -58,6 +59,7 @@ private:
     void keyActivated(const QString &activationToken);
     void typingStarted(bool keyboard);
     void continuePaste();
+    void sendPasteKeystroke();
     void finishPaste(PasteResult result);
 
     QDBusConnection m_bus;
@@ -65,6 +67,7 @@ private:
     PortalGlobalShortcuts *m_portalKey = nullptr;
     KdeGlobalAccel *m_kdeKey = nullptr;
     PortalRemoteDesktop *m_typing = nullptr;
+    KWinWindowWatch *m_windowWatch = nullptr; // on KDE Plasma: tells terminals
     QKeyCombination m_key;
     QTimer m_pasteTimer;
     QDeadlineTimer m_pasteDeadline;

@@ -4,8 +4,8 @@
 
 /**
  * The keystroke that pastes the clipboard, told from the window class of a Windows window: consoles
- * and terminals take Ctrl+V as a key for the program running in them. The X11 table of the same kind
- * is x11/TerminalClasses.
+ * and terminals take Ctrl+V as a key for the program running in them. The X11 and Wayland table of the
+ * same kind is TerminalClasses.
  */
 namespace ConsoleClasses {
 

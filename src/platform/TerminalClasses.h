@@ -2,7 +2,10 @@
 
 #include <QByteArrayView>
 
-/** The keystroke that pastes the clipboard, told from the class an X11 window carries (WM_CLASS). */
+/**
+ * The keystroke that pastes the clipboard, told from the class an X11 window carries (WM_CLASS) or a
+ * Wayland window's app id, reverse-domain ones (org.kde.konsole) included.
+ */
 namespace TerminalClasses {
 
 enum class PasteKeystroke {
@@ -11,7 +14,7 @@ enum class PasteKeystroke {
     None, // terminals that paste only the mouse selection: anything sent would reach the program inside
 };
 
-/** Matches either part of WM_CLASS, the instance name or the class name, in any case. */
+/** Matches either part of WM_CLASS, the instance name or the class name (or an app id), in any case. */
 PasteKeystroke keystrokeFor(QByteArrayView instanceName, QByteArrayView className);
 
 } // namespace TerminalClasses

@@ -17,6 +17,8 @@ constexpr Terminal Terminals[] {
     {"deepin-terminal", CtrlShiftV},
     {"eterm", None},
     {"foot", CtrlShiftV},
+    {"footclient", CtrlShiftV},
+    {"ghostty", CtrlShiftV},
     {"gnome-terminal", CtrlShiftV},
     {"gnome-terminal-server", CtrlShiftV},
     {"guake", CtrlShiftV},
@@ -28,6 +30,7 @@ constexpr Terminal Terminals[] {
     {"lxterminal", CtrlShiftV},
     {"mate-terminal", CtrlShiftV},
     {"org.gnome.console", CtrlShiftV},
+    {"org.gnome.terminal", CtrlShiftV},
     {"org.wezfurlong.wezterm", CtrlShiftV},
     {"qterminal", CtrlShiftV},
     {"rxvt", None},
@@ -50,10 +53,13 @@ constexpr Terminal Terminals[] {
 TerminalClasses::PasteKeystroke TerminalClasses::keystrokeFor(QByteArrayView instanceName,
                                                               QByteArrayView className)
 {
+    // A Wayland app id in reverse-domain form names the program last: org.kde.konsole.
+    const auto lastPart = [](QByteArrayView name) { return name.sliced(name.lastIndexOf('.') + 1); };
     for (const Terminal &terminal : Terminals) {
-        if (instanceName.compare(terminal.name, Qt::CaseInsensitive) == 0
-            || className.compare(terminal.name, Qt::CaseInsensitive) == 0)
-            return terminal.keystroke;
+        for (QByteArrayView name : {instanceName, className, lastPart(instanceName), lastPart(className)}) {
+            if (name.compare(terminal.name, Qt::CaseInsensitive) == 0)
+                return terminal.keystroke;
+        }
     }
     return CtrlV;
 }

@@ -1,0 +1,85 @@
+#include "KWinWindowWatch.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QLoggingCategory>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_LOGGING_CATEGORY(lcDesktop)
+
+namespace {
+
+constexpr QLatin1StringView Service {"org.kde.KWin"};
+constexpr QLatin1StringView ScriptingPath {"/Scripting"};
+constexpr QLatin1StringView ScriptingInterface {"org.kde.kwin.Scripting"};
+constexpr QLatin1StringView WatchPath {"/org/mevra/WindowWatch"};
+
+// Plasma 6 names the active window activeWindow, Plasma 5 activeClient; the pid tells the program's own.
+constexpr QLatin1StringView Script {R"(function report(window) {
+    if (window)
+        callDBus("%1", "%2", "org.mevra.WindowWatch", "activated", String(window.resourceClass),
+                 String(window.resourceName), String(window.pid));
+}
+(workspace.windowActivated || workspace.clientActivated).connect(report);
+report(workspace.activeWindow || workspace.activeClient);
+)"};
+
+QDBusMessage callScripting(const QDBusConnection &bus, const QString &method, const QVariantList &arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, ScriptingPath, ScriptingInterface, method);
+    call.setArguments(arguments);
+    return bus.call(call);
+}
+
+} // namespace
+
+bool KWinWindowWatch::isOffered(const QDBusConnection &bus)
+{
+    return bus.interface() && bus.interface()->isServiceRegistered(Service);
+}
+
+KWinWindowWatch::KWinWindowWatch(const QDBusConnection &bus, QObject *parent)
+    : QObject(parent)
+    , m_bus(bus)
+{
+    m_kwin = m_bus.interface()->serviceOwner(Service).value();
+    m_registered = !m_kwin.isEmpty() && m_bus.registerObject(WatchPath, this, QDBusConnection::ExportScriptableSlots);
+    if (!m_registered)
+        return;
+    m_script.setFileTemplate(QDir::tempPath() + u"/mevra-window-watch-XXXXXX.js"_s);
+    if (!m_script.open() || m_script.write(QString(Script).arg(m_bus.baseService(), WatchPath).toUtf8()) < 0
+        || !m_script.flush()) {
+        qCWarning(lcDesktop) << "Cannot write the window watch's script:" << m_script.errorString();
+        return;
+    }
+    // One name a process: a second copy of the program, run from another folder, has its own.
+    const QString name = u"mevra-window-watch-%1"_s.arg(QCoreApplication::applicationPid());
+    const QDBusMessage loaded = callScripting(m_bus, u"loadScript"_s, {m_script.fileName(), name});
+    if (loaded.type() != QDBusMessage::ReplyMessage || loaded.arguments().value(0).toInt() < 0) {
+        qCWarning(lcDesktop).noquote() << "The compositor took no script to tell terminals:" << loaded.errorMessage();
+        return;
+    }
+    m_pluginName = name;
+    callScripting(m_bus, u"start"_s, {});
+}
+
+KWinWindowWatch::~KWinWindowWatch()
+{
+    if (!m_pluginName.isEmpty())
+        callScripting(m_bus, u"unloadScript"_s, {m_pluginName});
+    if (m_registered)
+        m_bus.unregisterObject(WatchPath);
+}
+
+void KWinWindowWatch::activated(const QString &resourceClass, const QString &resourceName, const QString &pid)
+{
+    if (!calledFromDBus() || message().service() != m_kwin)
+        return;
+    if (pid.toLongLong() == QCoreApplication::applicationPid())
+        return;
+    m_lastClass = resourceClass;
+    m_lastName = resourceName;
+}
