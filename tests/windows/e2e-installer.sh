@@ -2,7 +2,7 @@
 # The Windows installer under Wine, on the X server that tests/windows/run.sh started: a silent
 # install (/S) puts the program and its Start-menu entry in place; the installed program, started,
 # makes the user's folder of the samples, where the user adds a phrase; the silent uninstall takes
-# away all it installed and leaves the user's folder as it was.
+# away all it installed, and the program's start at logon, and leaves the user's folder as it was.
 # Usage: e2e-installer.sh <Windows build folder>; WINEPREFIX and DISPLAY as run.sh sets them.
 set -euo pipefail
 build=$1
@@ -33,6 +33,12 @@ cmp -s "$program/share/mevra/data/lv_1.txt" "$user/data/lv_1.txt" || fail "the u
 wineserver -k
 printf '我自己的短语\r\n' >>"$user/data/lv_1.txt"
 before=$(cd "$user" && find . -type f -exec md5sum {} + | sort)
+# The user had the program start at logon (the value the settings page's box writes, see
+# TestRunKeyEntry), beside another program's.
+run='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+wine reg add "$run" /v Mevra /d "$(winepath -w "$program/Lorvo.exe") --hidden" /f >/dev/null 2>&1
+wine reg add "$run" /v OtherProgram /d 'C:\other.exe' /f >/dev/null 2>&1
+wine reg query "$run" /v Mevra >/dev/null 2>&1 || fail "the autostart value could not be set up"
 
 wine "$program/Uninstall.exe" /S
 # The uninstaller runs on as a copy of itself in the temporary folder.
@@ -40,6 +46,9 @@ wineserver -w
 wait_for "the program's folder is still there: $(ls "$program" 2>/dev/null | tr '\n' ' ')" test ! -e "$program"
 [ ! -e "$menu" ] || fail "the Start-menu entry is still there"
 ! wine reg query "$key" >/dev/null 2>&1 || fail "the uninstaller's registry key is still there"
+! wine reg query "$run" /v Mevra >/dev/null 2>&1 || fail "the program still starts at logon"
+wine reg query "$run" /v OtherProgram >/dev/null 2>&1 || fail "another program's autostart value is gone"
+wine reg delete "$run" /v OtherProgram /f >/dev/null 2>&1
 after=$(cd "$user" && find . -type f -exec md5sum {} + | sort)
 [ "$before" = "$after" ] || fail "the user's folder changed: $after"
 grep -q '我自己的短语' "$user/data/lv_1.txt" || fail "the user's phrase is gone"
