@@ -21,11 +21,11 @@ textwindow=$TEXT_WINDOW
 
 active_name() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
 shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-wait_until() { # wait_until <what> <command...>: up to 10 s
+wait_until() { # wait_until <what> <command...>: up to 20 s, for under the sanitizers beside other tests
     local what=$1 i
     shift
-    for i in $(seq 100); do "$@" && return 0; sleep 0.1; done
-    fail "$what"
+    for i in $(seq 200); do "$@" && return 0; sleep 0.1; done
+    fail "$what (the active window: '$(active_name)'; the picker $(shown "$picker" || echo not) shown)"
 }
 holds() { [ "$(cat "$text")" = "$1" ]; }
 
