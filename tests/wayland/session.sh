@@ -106,6 +106,9 @@ start_text_window() { # start_text_window [--terminal] <file>
 }
 text="$work/text.txt"
 text_is() { [ "$(cat "$text" 2>/dev/null)" = "$1" ]; }
+empty_text() { keys ctrl+a backspace; wait_for "the text window was not emptied" text_is ""; }
+# Types a search into the open picker, gives the results a moment to come, and presses Enter.
+answer_picker() { keys "$@"; sleep 1; keys return; }
 start_text_window "$text"
 keys a
 wait_for "the text window took no typing" text_is a
@@ -115,9 +118,7 @@ keys backspace
 keys ctrl+alt+space
 wait_for "the global key did not open the picker with the focus" is_active "查找短语"
 echo "ok: the global key opened the picker over a native Wayland window, with the focus"
-keys x x h g
-sleep 1
-keys return
+answer_picker x x h g
 wait_for "the picker did not close" eval '! is_active 查找短语'
 
 # The paste keystroke goes through the portal's remote desktop: a session with the keyboard, started
@@ -143,26 +144,20 @@ echo "ok: another program reads the phrase from the clipboard"
 
 # Where the desktop hands out no global key, the user binds "Lorvo --picker" in its keyboard settings:
 # the command opens the running copy's picker over the window the user is in, and Enter pastes.
-keys ctrl+a backspace
-wait_for "the text window was not emptied" text_is ""
+empty_text
 "$app/Lorvo" --picker >>"$work/app.log" 2>&1 || fail "Lorvo --picker failed"
 wait_for "the command did not open the picker with the focus" is_active "查找短语"
-keys q s d
-sleep 1
-keys return
+answer_picker q s d
 wait_for "the command's picker did not paste" text_is 请稍等
 is_active "Text window" || fail "after the command's picker the focus is in: $(active)"
 echo "ok: the picker opened by the command pasted into the native window"
 
 # A phrase with a field: the form for it takes the focus from the picker, and the phrase as filled in
 # is pasted.
-keys ctrl+a backspace
-wait_for "the text window was not emptied" text_is ""
+empty_text
 keys ctrl+alt+space
 wait_for "the global key did not open the picker again" is_active "查找短语"
-keys k d d l
-sleep 1
-keys return
+answer_picker k d d l
 wait_for "the form for the phrase's field did not take the focus" is_active 填写短语
 keys w a n g return
 wait_for "the filled-in phrase was not pasted" text_is wang您的快递到了
@@ -175,9 +170,7 @@ text="$work/terminal.txt"
 start_text_window --terminal "$text"
 keys ctrl+alt+space
 wait_for "the global key did not open the picker over the terminal" is_active "查找短语"
-keys q s d
-sleep 1
-keys return
+answer_picker q s d
 wait_for "the terminal did not get the phrase by Ctrl+Shift+V" text_is 请稍等
 echo "ok: the terminal got the phrase by Ctrl+Shift+V"
 echo "8 passed, 0 failed"

@@ -27,25 +27,23 @@ constexpr QLatin1StringView Script {R"(function report(window) {
 report(workspace.activeWindow || workspace.activeClient);
 )"};
 
-QDBusMessage callScripting(const QDBusConnection &bus, const QString &method, const QVariantList &arguments)
+QDBusMessage callScripting(const QDBusConnection &bus, const QString &method, const QVariantList &arguments,
+                           QDBus::CallMode mode = QDBus::Block)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(Service, ScriptingPath, ScriptingInterface, method);
     call.setArguments(arguments);
-    return bus.call(call);
+    // A compositor that does not answer keeps the program from starting no longer than this.
+    return bus.call(call, mode, 5000);
 }
 
 } // namespace
-
-bool KWinWindowWatch::isOffered(const QDBusConnection &bus)
-{
-    return bus.interface() && bus.interface()->isServiceRegistered(Service);
-}
 
 KWinWindowWatch::KWinWindowWatch(const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
     , m_bus(bus)
 {
-    m_kwin = m_bus.interface()->serviceOwner(Service).value();
+    // Elsewhere than on KDE Plasma nobody owns the name, and the watch stays idle.
+    m_kwin = m_bus.interface() ? m_bus.interface()->serviceOwner(Service).value() : QString();
     m_registered = !m_kwin.isEmpty() && m_bus.registerObject(WatchPath, this, QDBusConnection::ExportScriptableSlots);
     if (!m_registered)
         return;
@@ -63,7 +61,7 @@ KWinWindowWatch::KWinWindowWatch(const QDBusConnection &bus, QObject *parent)
         return;
     }
     m_pluginName = name;
-    callScripting(m_bus, u"start"_s, {});
+    callScripting(m_bus, u"start"_s, {}, QDBus::NoBlock);
 }
 
 KWinWindowWatch::~KWinWindowWatch()

@@ -9,7 +9,7 @@
  * On KDE Plasma, the kind of window the user was in before the picker: Wayland tells a client nothing
  * of other programs' windows, so a small script run in the compositor (KWin) reports each window that
  * gets the focus, and the program keeps the last one not its own. That is how a terminal, which pastes
- * with Ctrl+Shift+V, is told apart.
+ * with Ctrl+Shift+V, is told apart. Without KWin on the bus it knows of no window.
  */
 class KWinWindowWatch : public QObject, protected QDBusContext
 {
@@ -17,8 +17,6 @@ class KWinWindowWatch : public QObject, protected QDBusContext
     Q_CLASSINFO("D-Bus Interface", "org.mevra.WindowWatch")
 
 public:
-    static bool isOffered(const QDBusConnection &bus);
-
     explicit KWinWindowWatch(const QDBusConnection &bus, QObject *parent = nullptr);
     ~KWinWindowWatch() override;
 

@@ -85,7 +85,7 @@ WaylandDesktopIntegration::WaylandDesktopIntegration(const QDBusConnection &bus,
                 finishPaste(all ? PasteResult::Pasted : PasteResult::NotAvailable);
         });
     }
-    if (m_typing && KWinWindowWatch::isOffered(m_bus))
+    if (m_typing)
         m_windowWatch = new KWinWindowWatch(m_bus, this);
     m_pasteTimer.setInterval(PollInterval);
     connect(&m_pasteTimer, &QTimer::timeout, this, &WaylandDesktopIntegration::continuePaste);
@@ -240,12 +240,10 @@ void WaylandDesktopIntegration::continuePaste()
 
 void WaylandDesktopIntegration::sendPasteKeystroke()
 {
-    // The kind of window is known on KDE Plasma alone; elsewhere every window gets Ctrl+V.
+    // The kind of window is known on KDE Plasma alone; elsewhere no class is known and Ctrl+V goes.
     using enum TerminalClasses::PasteKeystroke;
-    const TerminalClasses::PasteKeystroke keystroke = m_windowWatch
-        ? TerminalClasses::keystrokeFor(m_windowWatch->lastName().toUtf8(), m_windowWatch->lastClass().toUtf8())
-        : CtrlV;
-    switch (keystroke) {
+    const QByteArray name = m_windowWatch->lastName().toUtf8();
+    switch (TerminalClasses::keystrokeFor(name, m_windowWatch->lastClass().toUtf8())) {
     case CtrlV:
         return m_typing->pressKeys({KeyLeftCtrl, KeyV});
     case CtrlShiftV:

@@ -67,7 +67,7 @@ private:
     PortalGlobalShortcuts *m_portalKey = nullptr;
     KdeGlobalAccel *m_kdeKey = nullptr;
     PortalRemoteDesktop *m_typing = nullptr;
-    KWinWindowWatch *m_windowWatch = nullptr; // on KDE Plasma: tells terminals
+    KWinWindowWatch *m_windowWatch = nullptr; // with the typing; tells terminals on KDE Plasma
     QKeyCombination m_key;
     QTimer m_pasteTimer;
     QDeadlineTimer m_pasteDeadline;
