@@ -28,7 +28,9 @@ fail() {
 # Starts Xvfb on a free display and openbox on it; exports DISPLAY.
 start_x() {
     exec 3>"$E2E_WORK/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$E2E_WORK/xvfb.log" 2>&1 &
+    # -noreset: by default the server starts over each time its last client leaves, and drops
+    # whoever is connecting at that moment (the window manager, when a check connects first).
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$E2E_WORK/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     local i
     # Generous waits: under the sanitizers, beside other tests, starting takes seconds.
@@ -39,7 +41,7 @@ start_x() {
     openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
     E2E_PIDS+=($!)
     for i in $(seq 300); do wmctrl -m >/dev/null 2>&1 && return 0; sleep 0.1; done
-    fail "the window manager did not start"
+    fail "the window manager did not start: $(cat "$E2E_WORK/openbox.log")"
 }
 
 # Copies the built program folder (executable, data, settings) to a fresh folder; prints its path.
