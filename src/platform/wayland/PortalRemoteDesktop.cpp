@@ -159,8 +159,7 @@ void PortalRemoteDesktop::sendNextKey()
 void PortalRemoteDesktop::sessionClosed()
 {
     // The user took the permission back, or the desktop ended the session: the next paste asks again.
-    m_bus.disconnect(PortalRequest::Service, m_session, SessionInterface, u"Closed"_s, this,
-                     SLOT(sessionClosed()));
+    m_bus.disconnect(PortalRequest::Service, m_session, SessionInterface, u"Closed"_s, this, SLOT(sessionClosed()));
     m_session.clear();
 }
 

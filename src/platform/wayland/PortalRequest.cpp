@@ -28,8 +28,7 @@ QString PortalRequest::newToken()
 
 QVariant PortalRequest::property(const QDBusConnection &bus, const QString &interface, const QString &name)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(Service, Path,
-                                                      u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    QDBusMessage get = QDBusMessage::createMethodCall(Service, Path, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
     get.setArguments({interface, name});
     // The portal may be started on demand for this call.
     const QDBusMessage reply = bus.call(get, QDBus::Block, 5000);
@@ -60,8 +59,7 @@ PortalRequest *PortalRequest::call(const QDBusConnection &bus, const QString &in
     sender.replace(u'.', u'_');
     request->listen(u"%1/request/%2/%3"_s.arg(Path, sender, token));
 
-    QDBusMessage message = QDBusMessage::createMethodCall(Service, Path,
-                                                          interface, method);
+    QDBusMessage message = QDBusMessage::createMethodCall(Service, Path, interface, method);
     message.setArguments(arguments);
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), request);
     connect(watcher, &QDBusPendingCallWatcher::finished, request, [request](QDBusPendingCallWatcher *call) {
@@ -81,14 +79,12 @@ PortalRequest *PortalRequest::call(const QDBusConnection &bus, const QString &in
 void PortalRequest::listen(const QString &path)
 {
     m_path = path;
-    m_bus.connect(Service, m_path, RequestInterface, u"Response"_s, this,
-                  SLOT(response(uint, QVariantMap)));
+    m_bus.connect(Service, m_path, RequestInterface, u"Response"_s, this, SLOT(response(uint, QVariantMap)));
 }
 
 void PortalRequest::stopListening()
 {
-    m_bus.disconnect(Service, m_path, RequestInterface, u"Response"_s, this,
-                     SLOT(response(uint, QVariantMap)));
+    m_bus.disconnect(Service, m_path, RequestInterface, u"Response"_s, this, SLOT(response(uint, QVariantMap)));
 }
 
 void PortalRequest::response(uint response, const QVariantMap &results)
