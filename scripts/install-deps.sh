@@ -11,7 +11,8 @@
 # be typed (ibus support is built in); with --readings, the Unicode Han database that
 # scripts/make-readings.py makes the pinyin table from; with --screenshot, the X tools
 # scripts/screenshot-picker.sh takes its picture with; with --windows, the mingw-w64 cross-compiler,
-# zip and NSIS for the Windows build; with --wine, Wine and the X tools its tests use.
+# zip, NSIS and xz (the Qt for Windows comes as a .tar.xz) for the Windows build; with --wine, Wine
+# and the X tools its tests use.
 # Options can be combined.
 set -euo pipefail
 
@@ -29,7 +30,7 @@ for option in "$@"; do
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     --package) packages+=(dpkg-dev file desktop-file-utils appstream) ;;
     --run) packages+=(fcitx5-frontend-qt6) ;;
-    --windows) packages+=(g++-mingw-w64-x86-64-posix zip nsis) ;;
+    --windows) packages+=(g++-mingw-w64-x86-64-posix zip nsis xz-utils) ;;
     --wine) packages+=(wine wine64 xvfb xauth x11-utils xdotool locales) ;;
     esac
 done
